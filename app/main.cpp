@@ -8,7 +8,6 @@
 #include "app/session.h"
 #include "assets/art.h"
 #include "media/gstengine.h"
-#include "platform/display.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
 #include "shell/loading.h"
@@ -27,11 +26,13 @@ int main(int argc, char *argv[])
     if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     // Qt would abort with a hint about reinstalling; say what is really missing.
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb") && !platform::canOpenX11Display()) {
+    const bool x11 = qgetenv("QT_QPA_PLATFORM").startsWith("xcb");
+    const session::Claim claim = x11 ? session::claim() : session::Claim::Ours;
+    if (claim == session::Claim::NoDisplay) {
         std::fputs("Syrel needs a graphical display (X11, or Wayland through XWayland).\n", stderr);
         return 1;
     }
-    if (!session::claim()) {
+    if (claim == session::Claim::Taken) {
         std::fputs("Syrel is already running\n", stderr);
         return 1;
     }

@@ -3,49 +3,72 @@
 
 #include "session.h"
 
-#include <QDir>
-#include <QRegularExpression>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace session {
 
 namespace {
 
-// ":0", ":0.0" and "unix:0" name the same server: one lock for them all.
-QString displayKey()
+// Private to the program, so it starts with an underscore.
+constexpr char SelectionName[] = "_SYREL_SESSION";
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
-    QString display = qEnvironmentVariable("DISPLAY");
-    display.remove(QRegularExpression(QStringLiteral("\\.\\d+$")));
-    if (display.startsWith(QLatin1String("unix:")))
-        display.remove(0, 4);
-    display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9:._-]")), QStringLiteral("_"));
-    return display;
+    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+xcb_window_t ownerOf(xcb_connection_t *c, xcb_atom_t selection)
+{
+    xcb_get_selection_owner_reply_t *r =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const xcb_window_t owner = r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(r);
+    return owner;
 }
 
 }   // namespace
 
-bool claim()
+Claim claim()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString name = QStringLiteral("syrel-%1.lock").arg(displayKey());
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        folder = QDir::tempPath();
-        name = QStringLiteral("syrel-%1-%2.lock").arg(getuid()).arg(displayKey());
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return Claim::NoDisplay;
     }
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
-    // Kept open for the whole run; not handed on to the media framework's helpers.
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return true;
-    const bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !held;
+    const xcb_atom_t selection = internAtom(c, SelectionName);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    if (selection == XCB_ATOM_NONE || !it.rem) {
+        xcb_disconnect(c);
+        return Claim::NoDisplay;
+    }
+    // Looked at and taken under a grab: two starts at the same moment
+    // cannot both find the selection free.  The owner is a window nobody
+    // sees, made only when the display is free, living as long as the
+    // connection.
+    xcb_grab_server(c);
+    const bool free = ownerOf(c, selection) == XCB_WINDOW_NONE;
+    const xcb_window_t window = free ? xcb_generate_id(c) : xcb_window_t(XCB_WINDOW_NONE);
+    if (free) {
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, it.data->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
+    }
+    xcb_ungrab_server(c);
+    if (!free || ownerOf(c, selection) != window) {
+        xcb_disconnect(c);
+        return Claim::Taken;
+    }
+    // Kept open on purpose: the selection is ours while the connection is.
+    static xcb_connection_t *held = c;
+    (void)held;
+    return Claim::Ours;
 }
 
 }   // namespace session

@@ -2,13 +2,18 @@
 // SPDX-FileCopyrightText: 2026 The Syrel developers
 
 #pragma once
-// One session a display: a lock the kernel lets go of when the process
-// ends, however it ends, so a crashed run never blocks the next.
+// One session a display, decided by the X server itself: the first run owns
+// a selection there, as window managers own WM_S0.  Whatever the second
+// start's environment, user or runtime folder, it asks the same server; the
+// server lets go of the selection when the run's connection closes, however
+// the run ends, so a crashed run never blocks the next.
 
 namespace session {
 
-// False when another run holds the display already.  Where no lock can be
-// made (no folder to write to), the session goes on unguarded.
-bool claim();
+enum class Claim { Ours, Taken, NoDisplay };
+
+// Takes the display for this run, on a connection kept open until the
+// process ends.
+Claim claim();
 
 }   // namespace session

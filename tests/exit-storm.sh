@@ -18,8 +18,11 @@ trap 'kill -9 $pid 2>/dev/null; stop "$wm"; stop "$xvfb_pid"; rm -f "$log" "$log
 
 display_up() {
   start_xvfb 1280 1024 "$log.x" || { echo "exit-storm: Xvfb did not start" >&2; exit 1; }
-  openbox >/dev/null 2>&1 &
+  XDG_DATA_DIRS=${SYREL_SYSTEM_DATA_DIRS:-${XDG_DATA_DIRS:-/usr/share}} openbox >/dev/null 2>&1 &
   wm=$!
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return; sleep 0.1; done
+  echo "exit-storm: openbox did not come up" >&2
+  exit 1
 }
 display_down() { stop "$wm"; stop "$xvfb_pid"; wm='' xvfb_pid=''; }
 

@@ -123,7 +123,7 @@ xdg_dirs=${XDG_DATA_DIRS:-}
 # --- a run, from an unrelated folder ------------------------------------------------
 start_xvfb "$W" "$H" "$tmp/xvfb.log" || die "could not start Xvfb: $(tail -3 "$tmp/xvfb.log")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-openbox >"$tmp/openbox.log" 2>&1 &
+XDG_DATA_DIRS=${SYREL_SYSTEM_DATA_DIRS:-${XDG_DATA_DIRS:-/usr/share}} openbox >"$tmp/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 

@@ -12,11 +12,13 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 constexpr double FrameMs = 16.0;
@@ -669,29 +671,48 @@ private slots:
         QCOMPARE(watch->windows().size(), windowsBefore);
     }
 
-    // One session a display: a second start (the same display, named
-    // another way) leaves the first as it is and says why it ends, the
-    // options still answer, and a session killed outright holds nothing.
+    // One session a display, as the X server sees it: a second start (the
+    // display named another way; no runtime folder or another one, as from
+    // su, cron or ssh -X; another user) leaves the first as it is and says
+    // why it ends, the options still answer, and a session killed outright
+    // holds nothing.
     void aSecondStartLeavesTheFirstAlone()
     {
         startProgram();
         QVERIFY2(shown(DockSize), "no dock");
         const qsizetype windowsBefore = watch->windows().size();
-        auto second = [](const QStringList &args, const QByteArray &display) {
+        QTemporaryDir otherRuntime;
+        using Change = std::function<void(QProcessEnvironment &)>;
+        auto second = [](const QStringList &args, const QByteArray &display, const Change &change = {},
+                         const QStringList &as = {}) {
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+            if (change)
+                change(env);
             p->setProcessEnvironment(env);
-            p->start(QStringLiteral(SYREL_PROGRAM), args);
+            p->start(as.isEmpty() ? QStringLiteral(SYREL_PROGRAM) : as.first(),
+                     as.isEmpty() ? args : as.mid(1) + QStringList{QStringLiteral(SYREL_PROGRAM)} + args);
             p->waitForFinished(10000);
             return p;
         };
         const QByteArray display = qgetenv("DISPLAY");
-        for (const QByteArray &name : {display, display + ".0"}) {
-            const auto p = second({}, name);
+        const Change noRuntime = [](QProcessEnvironment &e) { e.remove(QStringLiteral("XDG_RUNTIME_DIR")); };
+        const Change otherFolder = [&](QProcessEnvironment &e) {
+            e.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
+        };
+        std::vector<std::unique_ptr<QProcess>> refused;
+        for (const QByteArray &name : {display, display + ".0", "unix" + display})
+            refused.push_back(second({}, name));
+        refused.push_back(second({}, display, noRuntime));
+        refused.push_back(second({}, display, otherFolder));
+        if (getuid() == 0)   // as nobody, with no home or runtime folder of its own
+            refused.push_back(
+                second({}, display, noRuntime, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"}));
+        for (const auto &p : refused) {
             QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(p->exitCode(), 1);
             QCOMPARE(QString::fromUtf8(p->readAllStandardError()), QStringLiteral("Syrel is already running\n"));
+            QCOMPARE(p->exitCode(), 1);
             QVERIFY(p->readAllStandardOutput().isEmpty());
         }
         const auto version = second({"--version"}, display);

@@ -29,13 +29,16 @@ xvfb_pid='' wm='' bus='' cm=''
 trap 'stop "$cm"; stop "$wm"; stop "$bus"; stop "$xvfb_pid"; rm -rf "$log" "$wm_log" "$runtime"' EXIT
 start_xvfb "${size%x*}" "${size#*x}" "$log" || { echo "with-xvfb: Xvfb did not start: $(tail -3 "$log")" >&2; exit 1; }
 export XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$runtime/config XDG_CACHE_HOME=$runtime/cache
-{ read -r DBUS_SESSION_BUS_ADDRESS && read -r bus; } < <(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
+# The bus and the window manager find their services, schemas and themes in
+# the machine's data folders, which the program under test is not shown.
+system_data=${SYREL_SYSTEM_DATA_DIRS:-${XDG_DATA_DIRS:-/usr/local/share:/usr/share}}
+{ read -r DBUS_SESSION_BUS_ADDRESS && read -r bus; } < <(XDG_DATA_DIRS=$system_data dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
 export DBUS_SESSION_BUS_ADDRESS
 # Ready once it has said so on the root window (EWMH). A manager that falls
 # over while starting (kwin_x11 now and then cannot reach the new server)
 # is given two more tries.
 for try in 1 2 3; do
-  "${wm_command[@]}" >"$wm_log" 2>&1 &
+  XDG_DATA_DIRS=$system_data "${wm_command[@]}" >"$wm_log" 2>&1 &
   wm=$!
   for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2

@@ -2,22 +2,30 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 The Syrel developers
 # Sets up, builds and runs Syrel, or its test suite, on Debian 12.
-#   tools/dev.sh run    install what is missing, build, make the demo clips, start the program
-#   tools/dev.sh test   install what is missing, build, run every test
+#   tools/dev.sh run    install what the program needs, build it and its demo clips, start it
+#   tools/dev.sh test   install what the tests need too, build everything, run every test
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${SYREL_BUILD:-$here/build}
 mode=${1:-run}
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shm0-dev
+# What building the program and its clips needs.
+packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libswscale-dev libavutil-dev libpulse-dev
-  ffmpeg pulseaudio pulseaudio-utils xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
-  dpkg-dev file desktop-file-utils appstream lintian man-db groff-base clang-format
-  xfwm4 mutter kwin-x11 kwin-style-breeze
-  python3-pyatspi at-spi2-core dbus-daemon dbus-session-bus-common)
+  ffmpeg)
 # What the program needs at run time, shared with the Debian package's Depends.
 mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$here/tools/runtime-packages.txt")
+if [ "$mode" = test ]; then
+  # The tests' own tools: X servers and window managers, the screen reader's
+  # bus, the sound server, the package's checkers; and the plugins a user's
+  # own clips in other formats need, which the package recommends.
+  packages+=(qt6-qpa-plugins pulseaudio pulseaudio-utils xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
+    dpkg-dev file desktop-file-utils appstream lintian man-db groff-base clang-format
+    xfwm4 mutter kwin-x11 kwin-style-breeze
+    python3-pyatspi at-spi2-core dbus-daemon dbus-session-bus-common)
+  mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$here/tools/recommended-packages.txt")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -39,10 +47,11 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs"
 
 case "$mode" in
   run)
+    # The program and its clips only: the tests and the bench wait for `test`.
+    cmake --build "$build" -j "$jobs" --target syrel clips
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       echo "Built $build/syrel, but there is no display to start it on."
       echo "Start it from a desktop session, or under Xvfb: xvfb-run -a $build/syrel"
@@ -51,12 +60,13 @@ case "$mode" in
     exec "$build/syrel"
     ;;
   test)
+    cmake --build "$build" -j "$jobs"
     # Licence headers and formatting of the sources.
     bash "$here/tools/spdx.sh" --check
     bash "$here/tools/format.sh" --check
     (cd "$build" && ctest --output-on-failure -j "$jobs")
     # The Debian package: built, installed, run from PATH, removed.
-    bash "$here/tests/package-check.sh" "$build"
+    bash "$here/tests/hermetic.sh" bash "$here/tests/package-check.sh" "$build"
     # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
     # Leak reports are off: the media framework keeps caches until exit.
     sanitized=${SYREL_SANITIZE_BUILD:-$build-sanitize}

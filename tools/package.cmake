@@ -35,5 +35,8 @@ set(CPACK_THREADS 0)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 file(STRINGS ${CMAKE_SOURCE_DIR}/tools/runtime-packages.txt SYREL_RUNTIME_PACKAGES REGEX "^[^#]")
 list(JOIN SYREL_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# A user's own clips in other formats: recommended, not needed for the demo clips.
+file(STRINGS ${CMAKE_SOURCE_DIR}/tools/recommended-packages.txt SYREL_RECOMMENDED_PACKAGES REGEX "^[^#]")
+list(JOIN SYREL_RECOMMENDED_PACKAGES ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 
 include(CPack)

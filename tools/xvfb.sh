@@ -14,7 +14,8 @@ stop() {
 
 # start_xvfb WIDTH HEIGHT LOG: starts Xvfb on a display number it picks
 # itself and tells once it listens, so that two servers starting at once
-# cannot take the same one. Sets DISPLAY and xvfb_pid; fails if none came up.
+# cannot take the same one, and returns once it answers. Sets DISPLAY and
+# xvfb_pid; fails if none came up within 20 s.
 start_xvfb() {
   local fifo number=''
   fifo=$(mktemp -u "${TMPDIR:-/tmp}/syrel-xvfb.XXXXXX")
@@ -25,4 +26,13 @@ start_xvfb() {
   rm -f "$fifo"
   [ -n "$number" ] || return 1
   export DISPLAY=:$number
+  # Ready once it answers a client as the program will ask it: a start
+  # that only found the number could still be refused.
+  local _
+  for _ in $(seq 200); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
 }
