@@ -285,11 +285,13 @@ private slots:
     void theKeyboardAloneOpensAndClosesEveryTool()
     {
         startProgram();
+        // The start-up strip is found before the dock it brings, while it is surely up.
+        const std::uint32_t startStrip = shown(StripSize);
+        QVERIFY2(startStrip, "no progress strip after the boot clip");
         const std::uint32_t dock = shown(DockSize);
         QVERIFY2(dock, "no dock");
         QVERIFY(waitUntil([&] { return watch->focus() == dock; }, 10000));
-        // The start-up strip's fade over, so that the Scanner's strip below is a new one.
-        const std::uint32_t startStrip = shown(StripSize, 1000);
+        // Its fade over, so that the Scanner's strip below is a new one.
         QVERIFY(waitUntil([&] { return !watch->viewable(startStrip); }, 20000));
         const QPoint viewer = dockIcon({50, 21}), debugger = dockIcon({119, 21}), scanner = dockIcon({185, 24}),
                      exitIcon = dockIcon({456, 18});
@@ -372,9 +374,10 @@ private slots:
     void altF4OnTheDockEndsTheRun()
     {
         startProgram();
+        const std::uint32_t startStrip = shown(StripSize);
+        QVERIFY2(startStrip, "no progress strip after the boot clip");
         const std::uint32_t dock = shown(DockSize);
         QVERIFY2(dock, "no dock");
-        const std::uint32_t startStrip = shown(StripSize, 1000);
         QVERIFY(waitUntil([&] { return !watch->viewable(startStrip); }, 20000));
         QVERIFY(waitUntil([&] { return watch->focus() == dock; }, 5000));
         const int mark = watch->count();
