@@ -130,6 +130,23 @@ class TestScreen : public QObject {
                                 .arg(o.y())
                                 .arg(centred.x())
                                 .arg(centred.y())));
+        // Asked for there before the window was mapped, not moved there
+        // afterwards: the first tool of a run is placed by the frame the
+        // window manager says it will draw (one that does not say has it
+        // guessed, then corrected).
+        if (!watch->supports("_NET_REQUEST_FRAME_EXTENTS"))
+            return;
+        const std::optional<QPoint> asked = watch->askedFrameCorner(window);
+        const QMargins m = watch->frameExtents(window);
+        QVERIFY2(asked && (*asked - centred).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1 asked for its frame at %2,%3 (frame %4 %5 %6 %7)")
+                                .arg(QLatin1String(what))
+                                .arg(asked ? asked->x() : -1)
+                                .arg(asked ? asked->y() : -1)
+                                .arg(m.left())
+                                .arg(m.top())
+                                .arg(m.right())
+                                .arg(m.bottom())));
     }
 
     bool focusOn(std::uint32_t window)
@@ -532,6 +549,13 @@ private slots:
         // the same (xfwm4) put the desktop under the panels once it moved on.
         const std::uint32_t desktop = shown(screen);
         QVERIFY2(!watch->activated().contains(desktop), "the window manager made the desktop the active window");
+        // Refused in full, whatever this window manager makes of it: a
+        // WM_TAKE_FOCUS left listed still offers the keyboard.
+        const QStringList protocols = watch->protocols(desktop);
+        QVERIFY2(protocols.contains(QStringLiteral("WM_DELETE_WINDOW")) &&
+                     !protocols.contains(QStringLiteral("WM_TAKE_FOCUS")),
+                 qPrintable(protocols.join(u' ')));
+        QVERIFY2(watch->inputHint(desktop) == false, "the desktop's input hint is not off");
         dockShown = dock;
         // Where its form puts it, over the bottom panel's place.
         const QPoint dockAt((screen.width() - 500) / 2, int(std::lround((screen.height() * 15 - 1400) / 15.0)));

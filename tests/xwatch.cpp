@@ -323,12 +323,11 @@ QMargins XWatch::frameExtents(std::uint32_t window) const
     return out;
 }
 
-QStringList XWatch::allowedActions(std::uint32_t window) const
+QStringList XWatch::atomNames(std::uint32_t window, const char *property) const
 {
     xcb_connection_t *c = m_query;
-    const xcb_atom_t allowed = atom(c, "_NET_WM_ALLOWED_ACTIONS");
     xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, allowed, XCB_ATOM_ATOM, 0, 64), nullptr);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(c, property), XCB_ATOM_ATOM, 0, 64), nullptr);
     QStringList out;
     if (r) {
         const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
@@ -341,6 +340,56 @@ QStringList XWatch::allowedActions(std::uint32_t window) const
     }
     std::free(r);
     return out;
+}
+
+QStringList XWatch::allowedActions(std::uint32_t window) const { return atomNames(window, "_NET_WM_ALLOWED_ACTIONS"); }
+
+QStringList XWatch::protocols(std::uint32_t window) const { return atomNames(window, "WM_PROTOCOLS"); }
+
+bool XWatch::supports(const char *hint) const
+{
+    return values(m_root, atom(m_query, "_NET_SUPPORTED")).contains(atom(m_query, hint));
+}
+
+QList<std::uint32_t> XWatch::values(std::uint32_t window, std::uint32_t property) const
+{
+    xcb_connection_t *c = m_query;
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+    QList<std::uint32_t> out;
+    if (r && r->format == 32) {
+        const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(r));
+        out = QList<std::uint32_t>(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    return out;
+}
+
+std::optional<bool> XWatch::inputHint(std::uint32_t window) const
+{
+    const QList<std::uint32_t> hints = values(window, XCB_ATOM_WM_HINTS);   // flags, input, ...
+    constexpr std::uint32_t InputHint = 1;
+    if (hints.size() < 2 || !(hints[0] & InputHint))
+        return std::nullopt;
+    return hints[1] != 0;
+}
+
+std::optional<QPoint> XWatch::askedFrameCorner(std::uint32_t window) const
+{
+    // flags, x, y, ... and the gravity last of eighteen
+    const QList<std::uint32_t> hints = values(window, XCB_ATOM_WM_NORMAL_HINTS);
+    constexpr std::uint32_t USPosition = 1, PPosition = 4, PWinGravity = 512, NorthWest = 1, Static = 10;
+    if (hints.size() < 18 || !(hints[0] & (USPosition | PPosition)))
+        return std::nullopt;
+    const QPoint at{std::int32_t(hints[1]), std::int32_t(hints[2])};
+    const std::uint32_t gravity = hints[0] & PWinGravity ? hints[17] : NorthWest;
+    if (gravity == NorthWest)
+        return at;
+    if (gravity == Static) {   // the place of the client area
+        const QMargins m = frameExtents(window);
+        return at - QPoint(m.left(), m.top());
+    }
+    return std::nullopt;
 }
 
 QRgb XWatch::pixel(QPoint at) const

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 struct xcb_connection_t;
@@ -55,10 +56,20 @@ public:
     QMargins frameExtents(std::uint32_t window) const;        // _NET_FRAME_EXTENTS, as the window manager tells them
     QRgb pixel(QPoint at) const;                              // what the screen shows there
     QStringList allowedActions(std::uint32_t window) const;   // _NET_WM_ALLOWED_ACTIONS, by name
+    QStringList protocols(std::uint32_t window) const;        // WM_PROTOCOLS, by name
+    bool supports(const char *hint) const;                    // the window manager lists it in _NET_SUPPORTED
+    // WM_HINTS' input field, when the window gives one.
+    std::optional<bool> inputHint(std::uint32_t window) const;
+    // Where the window asks its frame's corner to be (WM_NORMAL_HINTS' place,
+    // read by its gravity against the frame the window manager drew); none
+    // when it asks no place or by a gravity other than static or north-west.
+    std::optional<QPoint> askedFrameCorner(std::uint32_t window) const;
 
 private:
     void run();
     void select(std::uint32_t window);
+    QStringList atomNames(std::uint32_t window, const char *property) const;
+    QList<std::uint32_t> values(std::uint32_t window, std::uint32_t property) const;   // 32-bit ones
 
     xcb_connection_t *m_conn = nullptr;
     xcb_connection_t *m_query = nullptr;
