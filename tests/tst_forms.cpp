@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 using namespace platform;
 
@@ -212,6 +213,20 @@ private slots:
         world->outsideHandlers([] { Forms::collect(); });
         QCOMPARE(Forms::deadCount(), 0);
         QVERIFY(!window);   // the window went with its form
+    }
+
+    // On X every tool belongs to the full-screen window; one that goes sets
+    // its tools free, as some window managers hide those of a gone owner.
+    void theWindowsOfAWindowThatGoesStandAlone()
+    {
+        Forms::show<Other>();
+        Forms::show<Probe>();
+        QPointer<QWindow> owner = Forms::find<Other>()->window()->windowHandle();
+        QWindow *owned = Forms::find<Probe>()->window()->windowHandle();
+        owned->setTransientParent(owner);
+        Forms::unload<Other>();
+        QVERIFY(owner);   // still there: its tools go free with the unload, not with its window
+        QCOMPARE(owned->transientParent(), nullptr);
     }
 
     void twipsFollowTheScreen()
