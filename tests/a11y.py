@@ -57,7 +57,7 @@ inserted = []
 
 def on_insert(event):
     if event.source.getRole() == pyatspi.ROLE_LIST:
-        inserted.append((event.source.parent.name, event.any_data))
+        inserted.append((event.source.parent.name, event.any_data, event.detail1))
 
 
 # A window shown only for a moment (the closing notice) is caught as it
@@ -150,12 +150,19 @@ try:
     # The banner, the echo and the answer: every line as it comes.
     every = [c.name for c in output]
     wait(lambda: len(inserted) >= len(every), 10)
-    check([text for _, text in inserted] == [line + "\n" for line in every],
+    check([text for _, text, _ in inserted] == [line + "\n" for line in every],
           "each new line is announced with its text, in order: %s" % inserted[banner:banner + 2])
-    check(all(window == "Debugger" for window, _ in inserted), "the announcements come from the Debugger")
+    check(all(window == "Debugger" for window, _, _ in inserted), "the announcements come from the Debugger")
+    # Each line where it starts in the list's text, as a reader moves by offsets.
+    starts = [sum(len(line) + 1 for line in every[:i]) for i in range(len(every))]
+    check([offset for _, _, offset in inserted] == starts,
+          "each line is announced at its offset: %s" % [offset for _, _, offset in inserted][banner:banner + 3])
     check(output[banner].getIndexInParent() == banner, "a line knows its place in the list")
     text = output.queryText()
     check(text.getText(0, -1) == "".join(c.name + "\n" for c in output), "the list reads as one text")
+    check(text.characterCount == starts[-1] + len(every[-1]) + 1, "the text counts %d characters" % text.characterCount)
+    # The console keeps its last line selected: the caret is at its start.
+    check(wait(lambda: text.caretOffset == starts[-1], 10) is not None, "the caret is at %d" % text.caretOffset)
 
     # The viewer: its labels readable, the clickable ones pressable.
     press(viewer_icon)
