@@ -176,6 +176,11 @@ class TestPlayer : public QObject {
     static QString demoClip(const char *name) { return QStringLiteral(SYREL_CLIP_DIR "/") + QLatin1String(name); }
 
 private slots:
+    void cleanupTestCase()
+    {
+        // Every worker let go along the way has ended and is joined.
+        QVERIFY(media::finish(std::chrono::seconds(10)));
+    }
     void init()
     {
         world = std::make_unique<TestWorld>();
