@@ -13,8 +13,9 @@ namespace media {
 
 namespace bus {
 
-GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
+GstBusSyncReply onMessage(GstBus *bus, GstMessage *message, gpointer data)
 {
+    takeOver(bus);   // set up by the worker (Session::build)
     Session *s = static_cast<std::shared_ptr<Session> *>(data)->get();
     s->progressed();
     const GstMessageType type = GST_MESSAGE_TYPE(message);
@@ -31,6 +32,7 @@ GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
     }
     // A dropped message is ours to let go: the bus hands over its reference.
     gst_message_unref(message);
+    handOver(data);   // to whoever ends the handler, once the bus lets go of it
     return GST_BUS_DROP;
 }
 

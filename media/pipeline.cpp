@@ -48,8 +48,12 @@ void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
         g_object_set(element, "threads", 1u, nullptr);
 }
 
+// Every callback from the pipeline's threads first takes over the session
+// as the worker built it (build): GLib starts those threads and hands the
+// work over under locks ThreadSanitizer does not see.
 GstFlowReturn onSample(GstAppSink *sink, gpointer data)
 {
+    takeOver(data);
     if (GstSample *sample = gst_app_sink_pull_sample(sink))
         static_cast<Session *>(data)->deliverSample(sample, false);
     return GST_FLOW_OK;
@@ -57,6 +61,7 @@ GstFlowReturn onSample(GstAppSink *sink, gpointer data)
 
 GstFlowReturn onPreroll(GstAppSink *sink, gpointer data)
 {
+    takeOver(data);
     if (GstSample *sample = gst_app_sink_pull_preroll(sink))
         static_cast<Session *>(data)->deliverSample(sample, true);
     return GST_FLOW_OK;
@@ -65,6 +70,7 @@ GstFlowReturn onPreroll(GstAppSink *sink, gpointer data)
 // Before the queue, on the thread that feeds it: the picture is made here.
 GstPadProbeReturn onQueueIn(GstPad *pad, GstPadProbeInfo *info, gpointer data)
 {
+    takeOver(data);
     auto *s = static_cast<Session *>(data);
     if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
         // Only the frame's times go on to the sink: the decoded frame goes
@@ -92,6 +98,7 @@ GstPadProbeReturn onQueueIn(GstPad *pad, GstPadProbeInfo *info, gpointer data)
 
 GstPadProbeReturn onQueueOut(GstPad *, GstPadProbeInfo *, gpointer data)
 {
+    takeOver(data);
     static_cast<Session *>(data)->leftQueue();
     return GST_PAD_PROBE_OK;
 }
@@ -99,6 +106,7 @@ GstPadProbeReturn onQueueOut(GstPad *, GstPadProbeInfo *, gpointer data)
 // Sound going into its sink: the worker sees from this that it flows.
 GstPadProbeReturn onSound(GstPad *, GstPadProbeInfo *info, gpointer data)
 {
+    takeOver(data);
     sound::Watch &watch = static_cast<Session *>(data)->soundWatch();
     if (info->type & GST_PAD_PROBE_TYPE_BUFFER)
         watch.buffer();
@@ -182,8 +190,13 @@ bool Session::build()
     // own (the sound server's) when the session goes: the handler holds
     // the session alive until the bus lets go of it.
     GstBus *bus = gst_element_get_bus(m_pipeline);
-    gst_bus_set_sync_handler(bus, bus::onMessage, new std::shared_ptr<Session>(shared_from_this()),
-                             [](gpointer data) { delete static_cast<std::shared_ptr<Session> *>(data); });
+    gst_bus_set_sync_handler(bus, bus::onMessage, new std::shared_ptr<Session>(shared_from_this()), [](gpointer data) {
+        takeOver(data);   // the last message's thread is done with it (bus::onMessage)
+        delete static_cast<std::shared_ptr<Session> *>(data);
+    });
+    // The pipeline's threads start below: the callbacks take over from here.
+    handOver(this);
+    handOver(bus);
     gst_object_unref(bus);
     // Prerolls: the first picture comes without a sound.
     if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
@@ -192,7 +205,12 @@ bool Session::build()
                                       [](GstMessage *msg) { return GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR; });
         if (!told && m_owner)
             QMetaObject::invokeMethod(
-                m_owner, [d = m_deliver, id = m_id] { d(id, Failed, QStringLiteral("cannot be opened")); },
+                m_owner,
+                [d = m_deliver, id = m_id, h = Handover()] {
+                    h.take();
+                    d(id, Failed, QStringLiteral("cannot be opened"));
+                    h.done();
+                },
                 Qt::QueuedConnection);
         return told;
     }

@@ -125,7 +125,13 @@ void Session::event(Event e, const QString &text)
     if (!m_owner)
         return;
     QMetaObject::invokeMethod(
-        m_owner, [d = m_deliver, id = m_id, e, text] { d(id, e, text); }, Qt::QueuedConnection);
+        m_owner,
+        [d = m_deliver, id = m_id, e, text, h = Handover()] {
+            h.take();
+            d(id, e, text);
+            h.done();
+        },
+        Qt::QueuedConnection);
 }
 
 // ------------------------------------------------------------ the worker --

@@ -27,7 +27,51 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+#define SYREL_TSAN_ANNOTATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SYREL_TSAN_ANNOTATIONS 1
+#endif
+#endif
+#ifdef SYREL_TSAN_ANNOTATIONS
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace media {
+
+// Hand-overs made under locks ThreadSanitizer cannot see (inside Qt and
+// GStreamer, built without it), told to it: what one thread did before
+// handOver(tag) comes before what another does after takeOver(tag).
+// Nothing in other builds.
+inline void handOver([[maybe_unused]] const void *tag)
+{
+#ifdef SYREL_TSAN_ANNOTATIONS
+    __tsan_release(const_cast<void *>(tag));
+#endif
+}
+inline void takeOver([[maybe_unused]] const void *tag)
+{
+#ifdef SYREL_TSAN_ANNOTATIONS
+    __tsan_acquire(const_cast<void *>(tag));
+#endif
+}
+
+// The last capture of a call queued to the interface thread, which Qt's
+// event queue carries there under its own lock.  Its last move is into the
+// queued copy, after everything else in it: the call takes that over first
+// (take) and hands it back when done (done), for the poster may be the one
+// to drop it; dropping it takes it over again.
+class Handover {
+public:
+    Handover() = default;
+    Handover(Handover &&) noexcept { handOver(this); }
+    Handover(const Handover &) { handOver(this); }
+    Handover &operator=(const Handover &) = delete;
+    ~Handover() { takeOver(this); }
+    void take() const { takeOver(this); }
+    void done() const { handOver(this); }
+};
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
