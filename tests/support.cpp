@@ -15,10 +15,17 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMouseEvent>
-#include <QProcess>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 #include <cmath>
 
 using namespace platform;
@@ -152,9 +159,34 @@ void TestWorld::outsideHandlers(const std::function<void()> &fn)
 
 bool ffmpeg(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error", "-y"} + args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    // posix_spawn, not QProcess: after QProcess's clone ThreadSanitizer
+    // stops watching the calling thread, and the media tests make their
+    // clips with this before they play them.
+    QList<QByteArray> words{"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+    for (const QString &a : args)
+        words << a.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    const QDeadlineTimer deadline(60000);
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (r < 0 && errno != EINTR)
+            return false;
+        if (deadline.hasExpired()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        QThread::msleep(20);
+    }
 }
 
 QStringList linesOf(const ConsoleWindow &console) { return console.List1->lines(); }

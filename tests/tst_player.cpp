@@ -32,24 +32,6 @@ using namespace platform;
 
 namespace {
 
-// The longest the event loop goes without turning, while it is measured.
-class Heartbeat {
-public:
-    explicit Heartbeat(QObject *context)
-    {
-        QObject::connect(&m_beat, &QTimer::timeout, context,
-                         [this] { m_longest = std::max(m_longest, m_since.restart()); });
-        m_since.start();
-        m_beat.start(2);
-    }
-    qint64 longest() const { return m_longest; }
-
-private:
-    QTimer m_beat;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
-};
-
 // Four bars, left to right, in colours that clip in none of the standards.
 const QRgb Bars[] = {qRgb(200, 40, 40), qRgb(40, 180, 60), qRgb(50, 60, 200), qRgb(128, 128, 128)};
 
@@ -378,14 +360,15 @@ private slots:
                 framesBeforePlaying = frames;
         });
         p.playCount = 3;
-        Heartbeat beat(this);
+        const StallWatch stalls;   // its own stalls: time waiting for a core is the machine's
         p.setURL(clip);
         QCOMPARE(p.status(), QStringLiteral("Ouverture du média..."));   // named, not yet playing
         QTRY_COMPARE_WITH_TIMEOUT(p.status(), QStringLiteral("Arrêté"), 20000);
         QCOMPARE(p.repetitionsPlayed(), 3);
         QCOMPARE(statuses, (QStringList{"Ouverture du média...", "Lecture", "Arrêté"}));
         QVERIFY(frames >= 15);
-        QVERIFY2(beat.longest() < 500, qPrintable(QString::number(beat.longest())));
+        QVERIFY2(stalls.longestOwnMs() < 500 * StallWatch::Slower && stalls.longestMs() < 5000,
+                 qPrintable(stalls.describe()));
     }
 
     // Every frame reaches the screen, in order, in each repetition: none
@@ -487,14 +470,15 @@ private slots:
         const QString fifo = dir.filePath(QStringLiteral("Syrel.avi"));
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         WindowsMediaPlayer p(host.get(), QStringLiteral("WindowsMediaPlayer1"));
-        Heartbeat beat(this);
+        const StallWatch stalls;   // its own stalls: time waiting for a core is the machine's
         p.setURL(fifo);
         QTRY_COMPARE_WITH_TIMEOUT(p.status(), QStringLiteral("Arrêté"), 5000);
         QVERIFY(p.currentFrame().isNull());
         p.setURL(demoClip("Map-Blanc-Vide.avi"));
         QTRY_COMPARE_WITH_TIMEOUT(p.status(), QStringLiteral("Lecture"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!p.currentFrame().isNull(), 5000);
-        QVERIFY2(beat.longest() < 500, qPrintable(QString::number(beat.longest())));
+        QVERIFY2(stalls.longestOwnMs() < 500 * StallWatch::Slower && stalls.longestMs() < 5000,
+                 qPrintable(stalls.describe()));
     }
 
     // A worker stuck opening its clip (a stalled mount) is left behind: the
@@ -508,7 +492,7 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         });
         WindowsMediaPlayer p(host.get(), QStringLiteral("WindowsMediaPlayer1"));
-        Heartbeat beat(this);
+        const StallWatch stalls;   // its own stalls: time waiting for a core is the machine's
         p.setURL(QStringLiteral("/nowhere/stalled.avi"));
         QTest::qWait(200);
         QCOMPARE(p.status(), QStringLiteral("Ouverture du média..."));
@@ -518,7 +502,8 @@ private slots:
         *release = true;   // the old worker comes back: it must not disturb the new clip
         QTest::qWait(300);
         QCOMPARE(p.status(), QStringLiteral("Lecture"));
-        QVERIFY2(beat.longest() < 500, qPrintable(QString::number(beat.longest())));
+        QVERIFY2(stalls.longestOwnMs() < 500 * StallWatch::Slower && stalls.longestMs() < 5000,
+                 qPrintable(stalls.describe()));
     }
 
     // Hundreds of clip switches on the X server: every clip's pipeline,
