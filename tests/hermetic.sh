@@ -26,7 +26,11 @@ unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGE
 unset PULSE_SERVER PULSE_RUNTIME_PATH PULSE_COOKIE XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
 # GStreamer's plugin registry is the machine's, not the user's: shared by
 # the tests of one build when it names one, else made afresh in this home.
+# Brought up to date here, before the test: the first start of GStreamer in
+# a new build reads every plugin, a second or more that a test would count
+# as its interface thread's own stall.
 [ -z "${SYREL_GST_REGISTRY:-}" ] || export GST_REGISTRY=$SYREL_GST_REGISTRY
+gst-inspect-1.0 coreelements >/dev/null 2>&1 || true
 status=0
 "$@" || status=$?
 exit "$status"

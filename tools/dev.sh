@@ -23,7 +23,7 @@ if [ "$mode" = test ]; then
   packages+=(qt6-qpa-plugins pulseaudio pulseaudio-utils xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
     dpkg-dev file desktop-file-utils appstream lintian man-db groff-base clang-format
     xfwm4 mutter kwin-x11 kwin-style-breeze
-    python3-pyatspi at-spi2-core dbus-daemon dbus-session-bus-common)
+    python3-pyatspi at-spi2-core dbus-daemon dbus-session-bus-common gstreamer1.0-tools)
   mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$here/tools/recommended-packages.txt")
 fi
 
