@@ -27,7 +27,15 @@ die() { printf 'package-check: FAILED: %s\n' "$*" >&2; exit 1; }
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/syrel-package.XXXXXX")
 xvfb_pid='' wm_pid='' app_pid='' installed=''
-apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -q "$@"; }
+# apt and the maintainer scripts it runs (desktop-file-utils' trigger among
+# them) work on the machine's data folders, not a test's own: under
+# tests/hermetic.sh update-desktop-database fails on the empty ones and
+# leaves dpkg half configured.
+apt() {
+  env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
+    XDG_DATA_DIRS="${SYREL_SYSTEM_DATA_DIRS:-${XDG_DATA_DIRS:-/usr/local/share:/usr/share}}" \
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -q "$@"
+}
 . "$(dirname "${BASH_SOURCE[0]}")/../tools/xvfb.sh"   # stop, start_xvfb
 cleanup() {
   local rc=$?
