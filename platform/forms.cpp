@@ -59,10 +59,12 @@ void FormWindow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The windows have no minimise box; a window manager that minimises them
     // anyway (openbox offers it in its menu) would leave a tool that nothing
-    // in the program can bring back. It comes straight back.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_form && m_form->isLoaded())
-        QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
+    // in the program can bring back. It comes straight back, unless it is
+    // closing meanwhile: then the close has the last word.
+    const auto staying = [this] { return m_form && m_form->isLoaded() && !m_form->isUnloading(); };
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && staying())
+        QTimer::singleShot(0, this, [this, staying] {
+            if (isMinimized() && staying())
                 setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         });
 }

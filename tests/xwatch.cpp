@@ -88,6 +88,10 @@ void XWatch::run()
             std::lock_guard<std::mutex> g(m_lock);
             if (m_createdSize.contains(me->window))
                 m_mappedSizes << m_createdSize.value(me->window);
+        } else if (type == XCB_UNMAP_NOTIFY) {
+            auto *ue = reinterpret_cast<xcb_unmap_notify_event_t *>(e);
+            std::lock_guard<std::mutex> g(m_lock);
+            ++m_unmaps[ue->window];
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto *pe = reinterpret_cast<xcb_property_notify_event_t *>(e);
             if (pe->window == m_root && pe->atom == m_active) {
@@ -153,6 +157,12 @@ QList<std::uint32_t> XWatch::windows() const
 {
     std::lock_guard<std::mutex> g(m_lock);
     return m_windows;
+}
+
+int XWatch::unmaps(std::uint32_t window) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_unmaps.value(window);
 }
 
 bool XWatch::wasMapped(QSize created) const

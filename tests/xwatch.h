@@ -43,6 +43,7 @@ public:
     int count() const;                        // a mark: changes seen so far
     QList<std::uint32_t> windows() const;     // top-level windows created since the start
     bool wasMapped(QSize created) const;      // a window created at that size has been mapped, even if gone since
+    int unmaps(std::uint32_t window) const;   // times a top-level window has been unmapped since the start
     QList<std::uint32_t> activated() const;   // windows the window manager named active (_NET_ACTIVE_WINDOW), in turn
 
     // Asked of the server directly.
@@ -79,6 +80,7 @@ private:
     QList<std::uint32_t> m_windows;
     QMap<std::uint32_t, QSize> m_createdSize;
     QList<QSize> m_mappedSizes;
+    QMap<std::uint32_t, int> m_unmaps;
     QList<std::uint32_t> m_activated;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
