@@ -23,8 +23,16 @@ QStringList clipFolders()
 {
     QStringList folders{clipFolder()};
     // $XDG_DATA_HOME, then each of $XDG_DATA_DIRS, with their usual defaults.
-    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        folders << QDir(data).filePath(QStringLiteral("syrel"));
+    // Relative paths are to be ignored (the base directory rules): Qt drops
+    // those of $XDG_DATA_DIRS but takes a relative $XDG_DATA_HOME as it is,
+    // which would find clips in whatever folder the program was started from.
+    QStringList data = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    const QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!home.isEmpty() && QDir::isRelativePath(home) && !data.isEmpty())
+        data.first() = QDir::homePath() + QStringLiteral("/.local/share");
+    for (const QString &folder : data)
+        if (QDir::isAbsolutePath(folder))
+            folders << QDir(folder).filePath(QStringLiteral("syrel"));
 #ifdef SYREL_DATA_FROM_PROGRAM
     folders << QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(SYREL_DATA_FROM_PROGRAM));
 #endif

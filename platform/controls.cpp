@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QValidator>
+#include <algorithm>
 #include <limits>
 
 namespace platform {
@@ -184,11 +186,49 @@ CommandButton::CommandButton(QWidget *parent, const QString &name, const QString
 
 // ------------------------------------------------------------------- TextBox
 
+namespace {
+// What a single line can hold, whichever way text arrives (typed, pasted,
+// dropped, from an input method): a line break, of any kind, becomes a
+// space, as does a tab; other control characters (NUL included) are left
+// out, and the text after them kept.
+class SingleLine : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        const auto control = [](char16_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); };
+        if (std::none_of(input.cbegin(), input.cend(),
+                         [&](QChar c) { return control(c.unicode()) || c == QChar::LineSeparator ||
+                                               c == QChar::ParagraphSeparator; }))
+            return Acceptable;
+        QString out;
+        out.reserve(input.size());
+        int newPos = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const char16_t c = input.at(i).unicode();
+            const bool crlf = c == u'\r' && i + 1 < input.size() && input.at(i + 1) == u'\n';
+            if (c == u'\t' || c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029) {
+                if (!crlf)
+                    out += u' ';
+            } else if (!control(c)) {
+                out += input.at(i);
+            }
+            if (i < pos)
+                newPos = int(out.size());
+        }
+        input = out;
+        pos = newPos;
+        return Acceptable;
+    }
+};
+}   // namespace
+
 TextBox::TextBox(QWidget *parent, const QString &name) : QLineEdit(parent)
 {
     setObjectName(name);
     setFrame(false);
     setMaxLength(std::numeric_limits<int>::max());   // the console takes lines of any length
+    setValidator(new SingleLine(this));
 }
 
 void TextBox::keyPressEvent(QKeyEvent *event)

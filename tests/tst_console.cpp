@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <numeric>
 
@@ -549,35 +551,58 @@ private slots:
 
     // ------------------------------------------------------- bad input
 
+    // A line holds what a single line can: typed, set or pasted, a line
+    // break or a tab is a space, other control characters are left out
+    // (NUL too, keeping what follows it).
     void oddLinesAreEchoedAsTyped_data()
     {
         QTest::addColumn<QString>("console");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("pasted");
         const QString huge(1 << 20, u'x');
-        const QString control = QStringLiteral("a\tb") + QChar(1) + QChar(0x1b) + QChar(0x7f) + QChar(0x0c) + u'c';
+        const QString control = QStringLiteral("a\tb") + QChar(1) + QChar(0x1b) + QChar(0x7f) + QChar(0x0c) + QChar(0x9b) +
+                                u'c';
+        const QString lines = QStringLiteral("help\r\nstart\nx\ry") + QChar(0x2028) + QStringLiteral("z\r\n");
+        const QString nul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
         const QString astral = QStringLiteral("go ") + QString::fromUcs4(U"\U0001F680") + QStringLiteral(" now");
         const QString invalid = QString::fromUtf8("\xff\xfe load \xc3( viewer");
         for (const char *c : {"Debugger", "Scanner"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, one megabyte").arg(c))) << c << huge;
-            QTest::newRow(qPrintable(QStringLiteral("%1, control characters").arg(c))) << c << control;
-            QTest::newRow(qPrintable(QStringLiteral("%1, outside the BMP").arg(c))) << c << astral;
-            QTest::newRow(qPrintable(QStringLiteral("%1, replacement characters").arg(c))) << c << invalid;
+            QTest::addRow("%s, one megabyte", c) << c << huge << huge << false;
+            QTest::addRow("%s, control characters", c) << c << control << QStringLiteral("a bc") << false;
+            QTest::addRow("%s, control characters pasted", c) << c << control << QStringLiteral("a bc") << true;
+            QTest::addRow("%s, lines pasted", c) << c << lines << QStringLiteral("help start x y z ") << true;
+            QTest::addRow("%s, NUL pasted", c) << c << nul << QStringLiteral("abcd") << true;
+            QTest::addRow("%s, outside the BMP", c) << c << astral << astral << false;
+            QTest::addRow("%s, replacement characters", c) << c << invalid << invalid << false;
         }
     }
     void oddLinesAreEchoedAsTyped()
     {
         QFETCH(QString, console);
         QFETCH(QString, typed);
+        QFETCH(QString, line);
+        QFETCH(bool, pasted);
         if (typed.startsWith(QStringLiteral("go ")))
             QCOMPARE(typed.size(), 9);   // a surrogate pair
         if (typed.contains(QLatin1String("viewer")))
             QVERIFY(typed.contains(QChar(0xFFFD)));
         ConsoleWindow &c = showConsole(console);
-        c.Text1->setText(typed);
+        if (pasted) {
+            c.Text1->setText(QStringLiteral("[]"));
+            c.Text1->setCursorPosition(1);
+            QGuiApplication::clipboard()->setText(typed);
+            c.Text1->paste();
+            QCOMPARE(c.Text1->Text(), u'[' + line + u']');
+            QCOMPARE(c.Text1->cursorPosition(), line.size() + 1);   // after what was pasted
+            c.Text1->setText(line);
+        } else {
+            c.Text1->setText(typed);
+        }
         QTest::keyClick(c.Text1, Qt::Key_Return);
-        QCOMPARE(c.List1->List(3).size(), typed.size() + 11);
-        QVERIFY(c.List1->List(3) == QStringLiteral("Commande > ") + typed);
-        QVERIFY(c.CommandeText == typed);
+        QCOMPARE(c.List1->List(3).size(), line.size() + 11);
+        QVERIFY(c.List1->List(3) == QStringLiteral("Commande > ") + line);
+        QVERIFY(c.CommandeText == line);
         QCOMPARE(c.Text1->Text(), QString());
         QVERIFY(findConsole(console) == &c);
         c.Timer1_Timer();

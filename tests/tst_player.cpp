@@ -329,6 +329,15 @@ private slots:
         QCOMPARE(resolveClip(QStringLiteral("/tmp/x.avi")), QStringLiteral("/tmp/x.avi"));
         QCOMPARE(resolveClip(QStringLiteral("sub/B.avi")), QStringLiteral("sub/B.avi"));
         QCOMPARE(resolveClip(QString()), QString());
+
+        // A relative $XDG_DATA_HOME is ignored: ~/.local/share holds the user's clips.
+        const XdgData relative(QStringLiteral("home"), {dir.filePath("sys1")});
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        const QString found = resolveClip(QStringLiteral("B.avi"));
+        QDir::setCurrent(cwd);
+        QCOMPARE(found, sys1 + "/B.avi");
+        QCOMPARE(clipFolders().at(1), QDir::homePath() + "/.local/share/syrel");
     }
 
     void anElementThatCannotBeMadeRaises()
