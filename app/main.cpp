@@ -13,14 +13,44 @@
 #include "shell/loading.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+namespace {
+// Address space a run takes at its peak is about 380 MB (the viewer open);
+// under a lower limit Qt's and GStreamer's threads cannot start, and
+// drawing would wait for them for ever.  Said up front instead.
+constexpr rlim_t NeededMb = 512;
+
+// The limit in MB when it is below what a run needs, else 0.
+rlim_t tooLittleAddressSpace()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= NeededMb << 20)
+        return 0;
+    return std::max<rlim_t>(limit.rlim_cur >> 20, 1);
+}
+}   // namespace
 
 int main(int argc, char *argv[])
 {
+    // glibc gives each thread that allocates an arena of its own, up to
+    // eight a core, each reserving 64 MB of address space: about 1.1 GB at
+    // the viewer for 80 MB used, so a memory limit (ulimit -v) ran out.
+    // Two are plenty for one interface thread and a clip's few threads.
+    mallopt(M_ARENA_MAX, 2);
     // Answered without a display, and while a session runs.
     if (const int status = commandline::handle(argc, argv); status >= 0)
         return status;
+    if (const rlim_t mb = tooLittleAddressSpace()) {
+        std::fprintf(stderr,
+                     "Syrel needs at least %llu MB of address space; the memory limit (ulimit -v) is %llu MB.\n",
+                     static_cast<unsigned long long>(NeededMb), static_cast<unsigned long long>(mb));
+        return 1;
+    }
     // Placing windows and setting their opacity need X11: on Wayland, XWayland,
     // whatever the session asks of Qt. Only tests ask for the offscreen platform.
     if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))

@@ -22,6 +22,10 @@ using namespace std::chrono_literals;
 
 // How long the end of the run waits for clips' threads.
 constexpr auto FinishLimit = 1000ms;
+// A clip silent this long is stuck (watch); well past the worker's own
+// limits, which judge first when they can.
+constexpr auto LifeLimit = 10s;
+constexpr auto WatchEvery = 1s;
 
 // Never destroyed, like everything a worker may touch: a worker stuck past
 // the end of the run must find it still there.
@@ -48,13 +52,13 @@ void initOnce()
     });
 }
 
-void startWorker(const std::shared_ptr<Session> &s)
+bool startWorker(const std::shared_ptr<Session> &s)
 {
     {
         std::lock_guard lock(live().lock);
         live().sessions.insert(s);
     }
-    workers::start([s = std::shared_ptr<Session>(s)]() mutable {
+    const bool started = workers::start([s = std::shared_ptr<Session>(s)]() mutable {
         std::function<void(const QString &)> hook;
         {
             std::lock_guard lock(live().lock);
@@ -67,6 +71,11 @@ void startWorker(const std::shared_ptr<Session> &s)
         live().sessions.erase(s);
         s.reset();   // freed here, on its own thread, before it is joined
     });
+    if (!started) {
+        std::lock_guard lock(live().lock);
+        live().sessions.erase(s);
+    }
+    return started;
 }
 
 }   // namespace
@@ -108,6 +117,8 @@ GstEngine::GstEngine(QObject *owner)
 {
     setParent(owner);
     initOnce();
+    m_watchdog.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(WatchEvery));
+    connect(&m_watchdog, &QTimer::timeout, this, &GstEngine::watch);
 }
 
 GstEngine::~GstEngine() { shutdown(); }
@@ -115,6 +126,7 @@ GstEngine::~GstEngine() { shutdown(); }
 void GstEngine::shutdown()
 {
     m_wantPlaying = false;
+    m_watchdog.stop();
     if (m_session)
         m_session->letGo();
     m_session.reset();
@@ -142,9 +154,58 @@ void GstEngine::open(const QString &path, bool silent, qint64 startAt)
     if (!silent)
         s->previous = std::move(before);   // a clip that lost its sound is quiet already
     m_session = s;
-    startWorker(s);
+    m_seen = false;
+    m_ended = false;
+    if (!startWorker(s)) {
+        // Told as any clip that cannot be played, once the caller is done.
+        QMetaObject::invokeMethod(
+            this, [this, id = s->id()] { deliver(id, Session::Failed, QStringLiteral("no thread to play it on")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    keepWatch();
     if (m_wantPlaying)
         s->command(Session::Play);
+}
+
+void GstEngine::keepWatch()
+{
+    if (m_session && !m_watchdog.isActive()) {
+        m_lastLook.start();
+        m_watchdog.start();
+    }
+}
+
+// A clip that shows no sign of life for long, before its first picture or
+// while it should play, has a worker stuck where nothing reaches it (the
+// clip's file on a stalled mount): it is given up as unplayable, the worker
+// left behind, so that a boot always goes on.  The worker's own limits come
+// first whenever it can still judge.
+void GstEngine::watch()
+{
+    if (!m_session) {
+        m_watchdog.stop();
+        return;
+    }
+    // A look far later than asked: the whole program was stopped (SIGSTOP,
+    // a suspend), and the clip's quiet counts from now.
+    const qint64 sinceLook = m_lastLook.restart();
+    if (sinceLook > 3 * m_watchdog.interval())
+        m_away.start();
+    if (m_ended || (m_seen && !m_wantPlaying)) {
+        m_watchdog.stop();   // nothing is owed until it plays again
+        return;
+    }
+    auto quiet = m_session->quietFor();
+    if (m_away.isValid())
+        quiet = std::min(quiet, std::chrono::nanoseconds(m_away.nsecsElapsed()));
+    if (quiet < LifeLimit)
+        return;
+    m_session->letGo();
+    m_session.reset();
+    m_watchdog.stop();
+    emit failed(QStringLiteral("no sign of life within %1 s")
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(LifeLimit).count()));
 }
 
 void GstEngine::post(int command)
@@ -156,6 +217,8 @@ void GstEngine::post(int command)
 void GstEngine::play()
 {
     m_wantPlaying = true;
+    m_ended = false;
+    keepWatch();
     post(Session::Play);
 }
 
@@ -165,7 +228,12 @@ void GstEngine::pause()
     post(Session::Pause);
 }
 
-void GstEngine::rewind() { post(Session::Rewind); }
+void GstEngine::rewind()
+{
+    m_ended = false;
+    keepWatch();
+    post(Session::Rewind);
+}
 
 void GstEngine::stop()
 {
@@ -225,13 +293,23 @@ void GstEngine::deliver(quint64 id, int event, const QString &text)
     switch (event) {
     case Session::Playing: emit playing(); break;
     case Session::Paused: emit paused(); break;
-    case Session::End: emit endOfMedia(); break;
-    case Session::Failed: emit failed(text); break;
+    case Session::End:
+        m_ended = true;
+        emit endOfMedia();
+        break;
+    case Session::Failed:
+        m_watchdog.stop();
+        emit failed(text);
+        break;
     case Session::Picture:
+        m_seen = true;
         from->pictureTaken();
         emit pictureReady();
         break;
+    // Opened again where it stands: silent once the sound server is lost,
+    // with its sound once it takes sound again.
     case Session::SoundLost: open(from->path(), true, from->position()); break;
+    case Session::SoundBack: open(from->path(), false, from->position()); break;
     default: break;
     }
 }

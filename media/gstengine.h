@@ -9,6 +9,9 @@
 
 #include "platform/mediaplayer.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -43,7 +46,13 @@ private:
     void open(const QString &path, bool silent, qint64 startAt);
     void deliver(quint64 from, int event, const QString &text);
     void post(int command);
+    void watch();
+    void keepWatch();
     std::shared_ptr<Session> m_session;
+    QTimer m_watchdog;
+    QElapsedTimer m_lastLook, m_away;
+    bool m_seen = false;    // the clip has shown a picture
+    bool m_ended = false;   // it reached its end, and nothing is owed until it plays again
     float m_volume = 1.0f;
     bool m_muted = false;
     bool m_wantPlaying = false;

@@ -28,8 +28,53 @@ using namespace std::chrono_literals;
 // colour balance elements in the path.  The volume is ours (its sound bin):
 // playbin's own volume element outlived every pipeline it was made for.
 constexpr guint PlayFlags = 0x1 | 0x2;
-// How long a sound server may take to answer before a clip goes silent.
-constexpr auto SoundServerLimit = 750ms;
+// The largest picture a clip may have: its decoder keeps several frames,
+// each 1.5 bytes a pixel, so an 8000 x 8000 clip would take gigabytes.
+// 4096 x 4096 (25 MB a frame) covers every screen and camera clip.
+constexpr qint64 MaxPixels = 4096LL * 4096;
+constexpr int MaxSide = 8192;
+
+// A picture size the clip may not have, as the words that say so; empty
+// when it is fine or not told.
+QString tooLarge(GstCaps *caps)
+{
+    const GstStructure *s = caps && gst_caps_get_size(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    int width = 0, height = 0;
+    if (!s || !gst_structure_get_int(s, "width", &width) || !gst_structure_get_int(s, "height", &height))
+        return {};
+    if (qint64(width) * height <= MaxPixels && width <= MaxSide && height <= MaxSide)
+        return {};
+    return QStringLiteral("picture too large (%1 x %2; at most %3 pixels)").arg(width).arg(height).arg(MaxPixels);
+}
+
+// Before a video decoder takes a stream, and again as decoded frames come:
+// a picture too large is refused before a frame of it is made.
+GstPadProbeReturn onCaps(GstPad *pad, GstPadProbeInfo *info, gpointer)
+{
+    GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps *caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const QString why = tooLarge(caps);
+    if (why.isEmpty())
+        return GST_PAD_PROBE_OK;
+    if (GstElement *element = gst_pad_get_parent_element(pad)) {
+        GError *error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_FAILED, why.toUtf8().constData());
+        gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, nullptr));
+        g_error_free(error);
+        gst_object_unref(element);
+    }
+    return GST_PAD_PROBE_DROP;
+}
+
+void watchCaps(GstElement *element, const char *pad)
+{
+    if (GstPad *p = gst_element_get_static_pad(element, pad)) {
+        gst_pad_add_probe(p, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, onCaps, nullptr, nullptr);
+        gst_object_unref(p);
+    }
+}
 
 // One decoding thread: the clips are small, and frame threads cost more in
 // hand-overs than they save.
@@ -40,6 +85,9 @@ void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
     if (!factory)
         return;
     const char *name = GST_OBJECT_NAME(factory);
+    const char *klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    if (klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Video"))
+        watchCaps(element, "sink");
     GObjectClass *type = G_OBJECT_GET_CLASS(element);
     if (g_str_has_prefix(name, "avdec_") && g_object_class_find_property(type, "max-threads"))
         g_object_set(element, "max-threads", 1, nullptr);
@@ -121,7 +169,9 @@ GstCaps *frameCaps() { return gst_caps_from_string("video/x-raw, format=(string)
 }   // namespace
 
 // The clip must be a plain file: a named pipe or a device would hold its
-// reader, and none of them is a clip.  Opening without waiting tells.
+// reader, and none of them is a clip.  Opening without waiting tells.  The
+// file checked is the file played (build): it stays open, and the reader
+// opens it again through the descriptor, whatever the path names by then.
 bool Session::probe()
 {
     const QByteArray local = QFile::encodeName(m_path);
@@ -132,10 +182,13 @@ bool Session::probe()
     }
     struct stat st {};
     const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!plain)
+    if (!plain) {
+        ::close(fd);
         event(Failed, QStringLiteral("not a clip file"));
-    return plain;
+        return false;
+    }
+    m_file = fd;
+    return true;
 }
 
 bool Session::build()
@@ -176,11 +229,17 @@ bool Session::build()
     GstElement *video = gst_bin_new("picture");
     gst_bin_add_many(GST_BIN(video), convert, filter, queue, sink, nullptr);
     gst_element_link_many(convert, filter, queue, sink, nullptr);
+    watchCaps(convert, "sink");   // for decoders that do not tell the size up front
     GstPad *pad = gst_element_get_static_pad(convert, "sink");
     gst_element_add_pad(video, gst_ghost_pad_new("sink", pad));
     gst_object_unref(pad);
 
-    gchar *uri = gst_filename_to_uri(QFile::encodeName(m_path).constData(), nullptr);
+    // The file checked, through its descriptor where /proc shows it.
+    QByteArray file = QFile::encodeName(m_path);
+    if (const QByteArray held = "/proc/self/fd/" + QByteArray::number(m_file);
+        m_file >= 0 && ::access(held.constData(), R_OK) == 0)
+        file = held;
+    gchar *uri = gst_filename_to_uri(file.constData(), nullptr);
     g_object_set(m_pipeline, "uri", uri, "video-sink", video, "flags", PlayFlags, nullptr);
     g_signal_connect(m_pipeline, "deep-element-added", G_CALLBACK(onElementAdded), nullptr);
     g_free(uri);
@@ -221,10 +280,11 @@ bool Session::build()
 // state change, and every clip after it: the clip goes silent instead.
 void Session::attachSound()
 {
-    const sound::Server server = silent ? sound::Server::Absent : sound::check(SoundServerLimit);
+    const sound::Server server = silent ? sound::Server::Absent : sound::check(sound::AnswerLimit);
     if (server == sound::Server::Stalled)
         silent = true;
     m_audioSink = sound::makeSink(silent, server, &m_volume);
+    m_awaitSound = silent;   // no clip is silent by choice
     if (!m_audioSink)
         return;   // playbin's own choice, at full volume
     GstPad *pad = gst_element_get_static_pad(m_audioSink, "sink");

@@ -29,6 +29,11 @@ constexpr auto PrerollLimit = 5s;
 constexpr auto SoundStallLimit = 3s;
 // How often the worker looks at both while nothing else happens.
 constexpr auto Look = 250ms;
+// A look this much later than asked: the program was stopped (SIGSTOP, a
+// debugger, a suspend), not the pipeline; both limits count from here.
+constexpr auto Away = 2s;
+// How often a clip that lost its sound asks whether the server takes it again.
+constexpr auto SoundRetry = 2s;
 // Enough for the pictures ahead, the one on show, the one waiting and
 // the one being made.
 constexpr size_t PicturePool = AheadPictures::High + 4;
@@ -66,6 +71,7 @@ long long steadyNow()
 Session::Session(const QString &path, QObject *owner, Deliver deliver)
     : m_path(path), m_id(nextId()), m_owner(owner), m_deliver(std::move(deliver)), m_converter(PicturePool)
 {
+    progressed();   // its life counts from its opening, before the worker runs
 }
 
 Session::~Session()
@@ -107,6 +113,8 @@ void Session::letGo()
     m_ahead.stop();   // a picture maker waiting on the sink must not hold the teardown
 }
 
+std::chrono::nanoseconds Session::quietFor() const { return std::chrono::nanoseconds(steadyNow() - m_progress); }
+
 QImage Session::picture()
 {
     std::lock_guard lock(m_pictureLock);
@@ -142,11 +150,20 @@ void Session::run()
     m_converter.setAllocator(allocator);
     progressed();
     if (probe() && build()) {
+        long long lookedAt = steadyNow();
         for (bool going = true; going;) {
             std::unique_lock lock(m_lock);
             const auto due = [this] { return !m_commands.empty() || !m_messages.empty(); };
-            if (!m_cv.wait_for(lock, Look, due)) {
+            const bool woken = m_cv.wait_for(lock, Look, due);
+            const long long now = steadyNow();
+            if (now - lookedAt > std::chrono::nanoseconds(Away).count()) {
+                progressed();
+                m_sound.resumed();
+            }
+            lookedAt = now;
+            if (!woken) {
                 lock.unlock();
+                awaitSound(now);
                 if (!m_prerolled && steadyNow() - m_progress > std::chrono::nanoseconds(PrerollLimit).count()) {
                     event(Failed, QStringLiteral("no picture within %1 s")
                                       .arg(std::chrono::duration_cast<std::chrono::seconds>(PrerollLimit).count()));
@@ -229,6 +246,19 @@ void Session::soundLost()
     event(SoundLost);
 }
 
+// A clip gone silent asks the server now and then, while it plays; once
+// the server takes sound again, the engine opens it again with its sound.
+void Session::awaitSound(long long now)
+{
+    if (!m_awaitSound || !m_playingNow || now - m_askedAt < std::chrono::nanoseconds(SoundRetry).count())
+        return;
+    m_askedAt = now;
+    if (sound::check(sound::AnswerLimit) == sound::Server::Answers) {
+        m_awaitSound = false;
+        event(SoundBack);
+    }
+}
+
 void Session::progressed() { m_progress = steadyNow(); }
 
 void Session::tearDown()
@@ -248,6 +278,9 @@ void Session::tearDown()
         m_picture = QImage();
     }
     m_ahead.clear();
+    if (m_file >= 0)
+        ::close(m_file);
+    m_file = -1;
     std::lock_guard lock(m_lock);
     for (GstMessage *message : m_messages)
         gst_message_unref(message);

@@ -76,7 +76,7 @@ public:
 class Session : public std::enable_shared_from_this<Session> {
 public:
     enum Command { Play, Pause, Rewind, Settings, Quit };
-    enum Event { Playing, Paused, End, Failed, Picture, SoundLost };
+    enum Event { Playing, Paused, End, Failed, Picture, SoundLost, SoundBack };
     // Reports name the session by its id: no reference to it crosses threads.
     using Deliver = std::function<void(quint64 id, Event, const QString &)>;
 
@@ -91,7 +91,7 @@ public:
     ~Session();
 
     // Set before the worker starts.
-    bool silent = false;                      // the sound goes nowhere, at the clip's pace
+    bool silent = false;                      // the sound goes nowhere, at the clip's pace, until it may flow again
     qint64 startAt = -1;                      // ns into the clip to start at
     std::shared_ptr<Session> previous;        // the clip before, until it is quiet
     std::function<QImage(QSize)> allocator;   // where pictures are made
@@ -107,6 +107,10 @@ public:
     void pictureTaken() { m_pictureNoticed = false; }
     // Where the newest picture stands in the clip (ns), -1 before any.
     qint64 position() const { return m_shownAt; }
+    // How long the clip has shown no sign of life (its worker starting, a
+    // message, a frame or sound made): a worker stuck where nothing can
+    // reach it (an open on a stalled mount) shows none.
+    std::chrono::nanoseconds quietFor() const;
 
     // ---- any thread
     // Waits until no sound can come from this session, or the limit.
@@ -137,6 +141,7 @@ private:
     bool handle(GstMessage *message);   // false: the clip cannot go on
     void handle(int command);
     void soundLost();
+    void awaitSound(long long now);
     bool stuck() const;
     void tearDown();
 
@@ -164,12 +169,15 @@ private:
     std::atomic<long long> m_progress{0};   // steady clock, ns: the pipeline's last sign of life
 
     // The worker's own.
+    int m_file = -1;   // the clip, held open from the check to the end: the one that plays
     GstElement *m_pipeline = nullptr;
     GstElement *m_audioSink = nullptr;   // the sound's bin, and its volume
     GstElement *m_volume = nullptr;
     FrameConverter m_converter;   // the streaming thread's
     bool m_wantPlaying = false, m_userPaused = false;
     bool m_prerolled = false, m_started = false, m_playingNow = false;
+    bool m_awaitSound = false;   // silent, though sound is wanted: asks the server now and then
+    long long m_askedAt = 0;     // when it last asked (steady clock, ns)
 };
 
 }   // namespace media

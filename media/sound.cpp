@@ -85,7 +85,7 @@ GstElement *soundCard()
 }
 }   // namespace
 
-GstElement *makeSink(bool silent, Server server, GstElement **volume)
+GstElement *makeSink(bool &silent, Server server, GstElement **volume)
 {
     auto owned = [](const char *factory) {
         GstElement *e = gst_element_factory_make(factory, nullptr);

@@ -14,6 +14,9 @@ namespace media::sound {
 
 enum class Server { Answers, Absent, Stalled };
 
+// How long a sound server may take to answer before a clip goes silent.
+constexpr std::chrono::milliseconds AnswerLimit{750};
+
 // Asks the PulseAudio server (or PipeWire's stand-in) whether it answers,
 // waiting at most 'limit'.  Never starts a server.
 Server check(std::chrono::milliseconds limit);
@@ -21,8 +24,9 @@ Server check(std::chrono::milliseconds limit);
 // The audio sink for a clip, behind a volume element of its own (set in
 // 'volume'): a silent one that keeps the clip's pace, or the system's own:
 // the sound server's when it answers, else the sound card's (ALSA) if
-// there is one.  Null when none can be made.
-GstElement *makeSink(bool silent, Server server, GstElement **volume);
+// there is one; 'silent' is set when it is the silent one.  Null when none
+// can be made.
+GstElement *makeSink(bool &silent, Server server, GstElement **volume);
 
 // Whether sound still flows into a playing clip's sink: the streaming
 // thread notes every buffer, the worker looks now and then.
@@ -31,6 +35,12 @@ public:
     void buffer() { m_last = now(); }
     void ended() { m_ended = true; }
     void restart() { m_last = 0, m_ended = false; }   // counts from the next buffer
+    // The program was stopped: time away is not the sound's.
+    void resumed()
+    {
+        if (m_last != 0)
+            m_last = now();
+    }
     // No sound taken for longer than 'limit' while it should flow.
     bool stalled(std::chrono::milliseconds limit) const
     {

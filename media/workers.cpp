@@ -52,19 +52,18 @@ constexpr std::uint64_t SliceNs = 300000;
 
 }   // namespace
 
-void start(std::function<void()> work)
+bool start(std::function<void()> work)
 {
     auto *arg = new std::function<void()>(std::move(work));
     std::lock_guard lock(registry().lock);
     reap(registry().threads);
     pthread_t t;
     if (pthread_create(&t, nullptr, trampoline, arg) != 0) {
-        // No thread to be had: the work runs here rather than not at all.
-        std::unique_ptr<std::function<void()>> owned(arg);
-        (*owned)();
-        return;
+        delete arg;
+        return false;
     }
     registry().threads.push_back(t);
+    return true;
 }
 
 bool joinAll(std::chrono::milliseconds limit)

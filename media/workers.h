@@ -13,8 +13,10 @@
 
 namespace media::workers {
 
-// Runs 'work' on a thread of its own.
-void start(std::function<void()> work);
+// Runs 'work' on a thread of its own; false, and 'work' dropped unrun,
+// when no thread can be had (a memory limit): the caller's thread is the
+// interface's, which must never do a clip's work.
+bool start(std::function<void()> work);
 
 // Joins every thread, waiting at most 'limit' in all: true when none is
 // left.  Callers ask the threads to end first.

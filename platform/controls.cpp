@@ -197,9 +197,9 @@ public:
     State validate(QString &input, int &pos) const override
     {
         const auto control = [](char16_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); };
-        if (std::none_of(input.cbegin(), input.cend(),
-                         [&](QChar c) { return control(c.unicode()) || c == QChar::LineSeparator ||
-                                               c == QChar::ParagraphSeparator; }))
+        if (std::none_of(input.cbegin(), input.cend(), [&](QChar c) {
+                return control(c.unicode()) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+            }))
             return Acceptable;
         QString out;
         out.reserve(input.size());

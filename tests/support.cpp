@@ -157,20 +157,26 @@ void TestWorld::outsideHandlers(const std::function<void()> &fn)
     m_scope = std::make_unique<HandlerScope>();
 }
 
-bool ffmpeg(const QStringList &args)
+pid_t spawn(QList<QByteArray> words)
 {
     // posix_spawn, not QProcess: after QProcess's clone ThreadSanitizer
     // stops watching the calling thread, and the media tests make their
     // clips with this before they play them.
-    QList<QByteArray> words{"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
-    for (const QString &a : args)
-        words << a.toLocal8Bit();
     std::vector<char *> argv;
     for (QByteArray &w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+    return argv.size() > 1 && posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+bool ffmpeg(const QStringList &args)
+{
+    QList<QByteArray> words{"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+    for (const QString &a : args)
+        words << a.toLocal8Bit();
+    const pid_t pid = spawn(words);
+    if (!pid)
         return false;
     const QDeadlineTimer deadline(60000);
     int status = 0;

@@ -16,6 +16,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 #include <vector>
 
 class FakeEngine : public platform::MediaEngine {
@@ -117,6 +118,9 @@ bool waitFor(const std::function<bool()> &done, int limitMs = 10000);
 
 // Makes a clip with ffmpeg; false when it cannot.
 bool ffmpeg(const QStringList &args);
+
+// Starts a program found on the PATH, without waiting: its pid, or 0.
+pid_t spawn(QList<QByteArray> words);
 
 // The lines of a console list, for comparisons.
 class ConsoleWindow;

@@ -3,7 +3,8 @@
 
 // Clips that cannot be played, on the real media engine: a missing file, an
 // empty one, text named .avi, a clip cut short, a clip in a codec no
-// decoder knows and a named pipe, as the boot clip and as viewer clips
+// decoder knows, a named pipe and a picture of 8000 x 8000 (refused, memory
+// bounded), as the boot clip and as viewer clips
 // (every viewer clip goes through the same player, so each kind is tried on
 // one of them).  The boot must still reach the dock, the viewer must stay
 // usable and the interface answering, nothing may pop up, and the exit
@@ -31,13 +32,20 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <QScopeGuard>
+
+#include <atomic>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace platform;
 
 namespace {
 
-enum class Bad { Missing, Empty, Text, Truncated, UnknownCodec, NamedPipe };
+enum class Bad { Missing, Empty, Text, Truncated, UnknownCodec, NamedPipe, Huge };
 
 const char *const ViewerClips[] = {
     "Syrel.avi",          "Map-Vide-Tour.avi",  "Map-3-Position.avi", "Map-2-2-1-Action.avi",
@@ -70,6 +78,9 @@ bool writeBad(const QString &dir, const QString &name, Bad kind)
         return true;
     if (kind == Bad::NamedPipe)
         return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == Bad::Huge)   // Motion JPEG: quick to make at any size
+        return ffmpeg({"-f", "lavfi", "-i", "color=c=navy:s=8000x8000:r=5:d=2", "-c:v", "mjpeg", "-q:v", "31",
+                       "-pix_fmt", "yuvj420p", "-f", "avi", path});
     QByteArray content;
     if (kind == Bad::Text) {
         content = QByteArray("Ceci n'est pas un film.\n").repeated(40);
@@ -119,7 +130,21 @@ const std::pair<Bad, const char *> Kinds[] = {{Bad::Missing, "missing"},
                                               {Bad::Text, "text named .avi"},
                                               {Bad::Truncated, "cut short"},
                                               {Bad::UnknownCodec, "unknown codec"},
-                                              {Bad::NamedPipe, "named pipe"}};
+                                              {Bad::NamedPipe, "named pipe"},
+                                              {Bad::Huge, "8000 x 8000"}};
+
+// The most memory the process has held so far (VmHWM), in MB.
+long peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+// What the clips may add to it: a few pictures, never a decoded 8000 x 8000 stream.
+constexpr long PeakMb = 600;
 
 }   // namespace
 
@@ -182,6 +207,42 @@ private slots:
         QVERIFY(Forms::find<Desktop>()->window()->isVisible());
         QVERIFY(Forms::find<Dock>()->window()->isVisible());
         QCOMPARE(strayWindows(), QStringList());
+        QVERIFY2(peakMb() < PeakMb, qPrintable(QStringLiteral("%1 MB at the peak").arg(peakMb())));
+    }
+
+    // The clip checked is the clip played: a path swapped between a clip
+    // and a named pipe, over and over, never holds the player opening it.
+    void aClipSwappedForAPipeNeverHolds()
+    {
+        QTemporaryDir swap;
+        const QByteArray clip = QFile::encodeName(swap.filePath(QStringLiteral("Boot.avi")));
+        const QByteArray pipe = QFile::encodeName(swap.filePath(QStringLiteral("pipe")));
+        QVERIFY(QFile::copy(demoClip(QStringLiteral("Map-Blanc-Vide.avi")), QString::fromLocal8Bit(clip)));
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        std::atomic<bool> swapping{true};
+        std::thread swapper([&] {
+            while (swapping && renameat2(AT_FDCWD, clip.constData(), AT_FDCWD, pipe.constData(), RENAME_EXCHANGE) == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        });
+        const auto stop = qScopeGuard([&] {
+            swapping = false;
+            swapper.join();
+        });
+        WindowsMediaPlayer p(nullptr, QStringLiteral("WindowsMediaPlayer1"));
+        int played = 0;
+        for (int round = 0; round < 20; ++round) {
+            QElapsedTimer opening;
+            opening.start();
+            p.setURL(QString::fromLocal8Bit(clip));
+            // Played or refused, never still opening: the engine gives up a
+            // stuck clip after 10 s, which is already too late.
+            QVERIFY2(waitLong([&] { return !p.currentFrame().isNull() || p.status() == QStringLiteral("Arrêté"); }) &&
+                         opening.elapsed() < 8000,
+                     qPrintable(
+                         QStringLiteral("round %1: %2 after %3 ms").arg(round).arg(p.status()).arg(opening.elapsed())));
+            played += !p.currentFrame().isNull();
+        }
+        qInfo("%d of 20 opens played the clip, the others met the pipe", played);
     }
 
     void theViewerStaysUsable_data()
@@ -190,7 +251,8 @@ private slots:
         QTest::addColumn<Bad>("kind");
         // Syrel.avi is the one the viewer's load starts; the others come from its controls.
         const char *const clips[] = {"Map-Vide-Tour.avi",  "Map-3-Position.avi", "Map-2-2-1-Action.avi",
-                                     "Map-3-1-Action.avi", "Syrel.avi",          "Map-Blanc-Vide.avi"};
+                                     "Map-3-1-Action.avi", "Syrel.avi",          "Map-Blanc-Vide.avi",
+                                     "Map-Blanc-Tour.avi"};
         int i = 0;
         for (auto [kind, what] : Kinds) {
             const char *clip = clips[i++];
@@ -255,6 +317,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY2(stalls.longestOwnMs() < 500 * StallWatch::Slower && stalls.longestMs() < 5000,
                  qPrintable(stalls.describe()));
+        QVERIFY2(peakMb() < PeakMb, qPrintable(QStringLiteral("%1 MB at the peak").arg(peakMb())));
 
         // And the run ends by the exit icon.
         click(dock.Image9);

@@ -561,8 +561,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("pasted");
         const QString huge(1 << 20, u'x');
-        const QString control = QStringLiteral("a\tb") + QChar(1) + QChar(0x1b) + QChar(0x7f) + QChar(0x0c) + QChar(0x9b) +
-                                u'c';
+        const QString control =
+            QStringLiteral("a\tb") + QChar(1) + QChar(0x1b) + QChar(0x7f) + QChar(0x0c) + QChar(0x9b) + u'c';
         const QString lines = QStringLiteral("help\r\nstart\nx\ry") + QChar(0x2028) + QStringLiteral("z\r\n");
         const QString nul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
         const QString astral = QStringLiteral("go ") + QString::fromUcs4(U"\U0001F680") + QStringLiteral(" now");

@@ -491,7 +491,8 @@ private slots:
     }
 
     // A worker stuck opening its clip (a stalled mount) is left behind: the
-    // next clip gets a fresh one and plays.
+    // next clip gets a fresh one and plays; with no next clip, the stuck one
+    // is given up by itself, as unplayable.
     void aStuckWorkerIsLeftBehind()
     {
         setMediaEngineFactory(nullptr);
@@ -508,7 +509,15 @@ private slots:
         p.setURL(demoClip("Map-Blanc-Vide.avi"));
         QTRY_COMPARE_WITH_TIMEOUT(p.status(), QStringLiteral("Lecture"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!p.currentFrame().isNull(), 5000);
-        *release = true;   // the old worker comes back: it must not disturb the new clip
+        QElapsedTimer given;
+        given.start();
+        p.setURL(QStringLiteral("/nowhere/stalled.avi"));
+        QTRY_COMPARE_WITH_TIMEOUT(p.status(), QStringLiteral("Arrêté"), 30000);
+        QVERIFY2(given.elapsed() >= 9000, qPrintable(QStringLiteral("after %1 ms").arg(given.elapsed())));
+        QVERIFY(p.currentFrame().isNull());
+        p.setURL(demoClip("Map-Blanc-Vide.avi"));
+        QTRY_COMPARE_WITH_TIMEOUT(p.status(), QStringLiteral("Lecture"), 20000);
+        *release = true;   // the old workers come back: they must not disturb the new clip
         QTest::qWait(300);
         QCOMPARE(p.status(), QStringLiteral("Lecture"));
         QVERIFY2(stalls.longestOwnMs() < 500 * StallWatch::Slower && stalls.longestMs() < 5000,

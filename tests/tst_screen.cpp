@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cmath>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +35,13 @@ QString xdotool(const QStringList &args)
 void clickAt(QPoint at) { xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}); }
 
 bool waitUntil(const std::function<bool()> &done, int limitMs) { return QTest::qWaitFor(done, limitMs); }
+
+// ulimit -v, in a child about to start the program.
+void limitAddressSpace(rlim_t mb)
+{
+    const rlimit limit{mb << 20, mb << 20};
+    setrlimit(RLIMIT_AS, &limit);
+}
 
 // Client sizes of the program's windows, which tell them apart (three of
 // them are captioned with one space).
@@ -195,8 +203,15 @@ class TestScreen : public QObject {
             QVERIFY2(read[i].value <= read[i - 1].value, qPrintable(why));
     }
 
-    void startProgram()
+    // A memory limit (ulimit -v, in MB) where one is given: none under
+    // AddressSanitizer, whose shadow memory is address space too.
+    void startProgram(rlim_t limitMb = 0)
     {
+#if defined(__SANITIZE_ADDRESS__)
+        limitMb = 0;
+#endif
+        syrel.setChildProcessModifier(limitMb ? std::function<void()>([limitMb] { limitAddressSpace(limitMb); })
+                                              : std::function<void()>());
         syrel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         syrel.start(QStringLiteral(SYREL_PROGRAM), {});
         QVERIFY(syrel.waitForStarted(5000));
@@ -298,10 +313,10 @@ private slots:
     // and the arrows walk the dock's icons, Return acts, and the window
     // manager's Alt+Tab goes back to the dock. A thin ring, in the clear
     // margin at the top of the focused icon, shows only once a key has
-    // been pressed there.
+    // been pressed there.  All of it under a memory limit of 600 MB.
     void theKeyboardAloneOpensAndClosesEveryTool()
     {
-        startProgram();
+        startProgram(600);   // and within 600 MB of address space, as under ulimit -v
         // The start-up strip is found before the dock it brings, while it is surely up.
         const std::uint32_t startStrip = shown(StripSize);
         QVERIFY2(startStrip, "no progress strip after the boot clip");
@@ -670,6 +685,9 @@ private slots:
             QTest::addRow("%s: an argument", where) << display << QStringList{"clip.avi"} << 2 << QString()
                                                     << "syrel: unexpected argument 'clip.avi'\n" + hint;
         }
+        QTest::addRow("a memory limit too low")
+            << true << QStringList{} << 1 << QString()
+            << "Syrel needs at least 512 MB of address space; the memory limit (ulimit -v) is 300 MB.\n";
         QTest::addRow("no display: a plain start")
             << false << QStringList{} << 1 << QString()
             << "Syrel needs a graphical display (X11, or Wayland through XWayland).\n";
@@ -692,6 +710,8 @@ private slots:
         if (QByteArray(QTest::currentDataTag()).endsWith("Wayland asked"))
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         p.setProcessEnvironment(env);
+        if (QByteArray(QTest::currentDataTag()).startsWith("a memory limit"))
+            p.setChildProcessModifier([] { limitAddressSpace(300); });
         const qsizetype windowsBefore = watch->windows().size();
         p.start(QStringLiteral(SYREL_PROGRAM), args);
         QVERIFY(p.waitForFinished(10000));

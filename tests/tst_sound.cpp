@@ -6,7 +6,8 @@
 // the sink at half volume (-6 dB of the clip's own level), one at a time,
 // and nothing is heard once the viewer has closed.  Without a sound server
 // the clips still play, and they go on, silent, when it hangs or dies
-// under them; the next clip once it is back is heard again.
+// under them; once it answers again the clip that plays is heard again by
+// itself, and so it is after the program itself was stopped for 20 s.
 
 #include "media/gstengine.h"
 #include "platform/mediaplayer.h"
@@ -15,6 +16,7 @@
 #include "support.h"
 #include "viewer/video.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -24,6 +26,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -230,7 +234,8 @@ private slots:
 
     // The sound server hangs under a playing clip, then dies: the clip goes
     // on, silent, pictures moving, and clips switched meanwhile play with
-    // no thread left behind; once the server is back, the next clip is heard.
+    // no thread left behind; once the server answers again, the clip is
+    // heard again within seconds, with no switch.
     void soundServerMayComeAndGo()
     {
         WindowsMediaPlayer p(nullptr, QStringLiteral("WindowsMediaPlayer1"));
@@ -247,6 +252,38 @@ private slots:
             return on;
         };
         QVERIFY(heard("Syrel.avi"));
+        // A second of sound within 15 s, the clip left as it is.
+        const auto heardAgain = [&] {
+            bool on = false;
+            record(
+                [&](const SoFar &soFar) {
+                    on = QTest::qWaitFor(
+                        [&] {
+                            const std::vector<qint16> s = soFar();
+                            const size_t start = onset(s);
+                            return start < s.size() && s.size() - start >= size_t(Rate);
+                        },
+                        15000);
+                },
+                0);
+            return on;
+        };
+
+        // The program itself stopped for 20 s (SIGSTOP, as a debugger or a
+        // suspend would), then on again: its sound goes on too.
+        {
+            const QByteArray script = "sleep 0.5; kill -STOP " + QByteArray::number(getpid()) +
+                                      "; sleep 20; kill -CONT " + QByteArray::number(getpid());
+            QElapsedTimer away;
+            away.start();
+            const pid_t stopper = spawn({"sh", "-c", script});
+            QVERIFY(stopper);
+            while (away.elapsed() < 20500)
+                QTest::qWait(200);
+            waitpid(stopper, nullptr, 0);
+            QVERIFY2(moving(), "the pictures stopped after the program was stopped");
+            QVERIFY2(heardAgain(), "no sound after the program was stopped for 20 s");
+        }
 
         ::kill(pid_t(m_server.processId()), SIGSTOP);
         const auto resume = qScopeGuard([this] { ::kill(pid_t(m_server.processId()), SIGCONT); });
@@ -261,14 +298,15 @@ private slots:
         }
         QVERIFY2(threadCount() <= threads + 8, qPrintable(QStringLiteral("%1 -> %2").arg(threads).arg(threadCount())));
         ::kill(pid_t(m_server.processId()), SIGCONT);
-        QVERIFY2(heard("Syrel.avi"), "no sound once the server answered again");
+        QVERIFY2(heardAgain(), "no sound once the server answered again");
 
         m_server.kill();
         m_server.waitForFinished(5000);
         QVERIFY2(moving(), "the pictures stopped when the sound server died");
         QCOMPARE(p.status(), QStringLiteral("Lecture"));
         QVERIFY(startServer());
-        QVERIFY2(heard("Syrel.avi"), "no sound once the server was back");
+        QVERIFY2(heardAgain(), "no sound once the server was back");
+        QVERIFY2(heard("Syrel.avi"), "no sound from the next clip");
     }
 
     // A sound server that is not there: the clip plays all the same.
