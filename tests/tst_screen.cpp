@@ -600,12 +600,14 @@ private slots:
                 QEXPECT_FAIL("", "openbox offers minimising whatever the window asks", Continue);
             QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")), qPrintable(actions.join(u' ')));
             // Minimised all the same (a window manager's menu), it comes back.
-            // Judged once it has gone: the minimise is asked, not done, when
-            // xdotool returns. Some window managers (openbox) minimise the
-            // dock and the desktop with it: they all come back.
-            const int unmapped = watch->unmaps(w);
+            // Judged once the window manager has done it (its WM_STATE
+            // changes), if it does (mutter and kwin refuse): the minimise is
+            // asked, not done, when xdotool returns. Some window managers
+            // (openbox) minimise the dock and the desktop with it: they all
+            // come back.
+            const int states = watch->stateChanges(w);
             xdotool({"windowminimize", QString::number(w)});
-            QVERIFY2(waitUntil([&] { return watch->unmaps(w) > unmapped; }, 5000), "not minimised");
+            waitUntil([&] { return watch->stateChanges(w) > states; }, 2000);
             QVERIFY2(waitUntil([&] { return watch->viewable(w) && watch->viewable(dock); }, 5000),
                      qPrintable(QStringLiteral("the %1 or the dock stayed minimised").arg(QLatin1String(t.what))));
             clickAt(dockIcon(t.icon));

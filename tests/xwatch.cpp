@@ -35,6 +35,7 @@ XWatch::XWatch()
     m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     m_opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
     m_active = atom(c, "_NET_ACTIVE_WINDOW");
+    m_wmState = atom(c, "WM_STATE");
     // New top-level windows are created as children of the root, before
     // the window manager frames them: catch each as it comes.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -88,13 +89,12 @@ void XWatch::run()
             std::lock_guard<std::mutex> g(m_lock);
             if (m_createdSize.contains(me->window))
                 m_mappedSizes << m_createdSize.value(me->window);
-        } else if (type == XCB_UNMAP_NOTIFY) {
-            auto *ue = reinterpret_cast<xcb_unmap_notify_event_t *>(e);
-            std::lock_guard<std::mutex> g(m_lock);
-            ++m_unmaps[ue->window];
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto *pe = reinterpret_cast<xcb_property_notify_event_t *>(e);
-            if (pe->window == m_root && pe->atom == m_active) {
+            if (pe->atom == m_wmState) {
+                std::lock_guard<std::mutex> g(m_lock);
+                ++m_stateChanges[pe->window];
+            } else if (pe->window == m_root && pe->atom == m_active) {
                 xcb_get_property_reply_t *r = xcb_get_property_reply(
                     m_conn, xcb_get_property(m_conn, 0, m_root, m_active, XCB_ATOM_WINDOW, 0, 1), nullptr);
                 if (r && xcb_get_property_value_length(r) >= 4) {
@@ -159,10 +159,10 @@ QList<std::uint32_t> XWatch::windows() const
     return m_windows;
 }
 
-int XWatch::unmaps(std::uint32_t window) const
+int XWatch::stateChanges(std::uint32_t window) const
 {
     std::lock_guard<std::mutex> g(m_lock);
-    return m_unmaps.value(window);
+    return m_stateChanges.value(window);
 }
 
 bool XWatch::wasMapped(QSize created) const

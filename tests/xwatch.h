@@ -40,10 +40,11 @@ public:
     // Changes of the opacity property so far, for one window or every window.
     QList<Change> changes(std::uint32_t window) const;
     QList<Change> changes() const;
-    int count() const;                        // a mark: changes seen so far
-    QList<std::uint32_t> windows() const;     // top-level windows created since the start
-    bool wasMapped(QSize created) const;      // a window created at that size has been mapped, even if gone since
-    int unmaps(std::uint32_t window) const;   // times a top-level window has been unmapped since the start
+    int count() const;                      // a mark: changes seen so far
+    QList<std::uint32_t> windows() const;   // top-level windows created since the start
+    bool wasMapped(QSize created) const;    // a window created at that size has been mapped, even if gone since
+    // Times the window manager has set a window's WM_STATE (normal, minimised) since the start.
+    int stateChanges(std::uint32_t window) const;
     QList<std::uint32_t> activated() const;   // windows the window manager named active (_NET_ACTIVE_WINDOW), in turn
 
     // Asked of the server directly.
@@ -74,13 +75,13 @@ private:
 
     xcb_connection_t *m_conn = nullptr;
     xcb_connection_t *m_query = nullptr;
-    std::uint32_t m_root = 0, m_opacity = 0, m_active = 0;
+    std::uint32_t m_root = 0, m_opacity = 0, m_active = 0, m_wmState = 0;
     mutable std::mutex m_lock;
     QList<Change> m_changes;
     QList<std::uint32_t> m_windows;
     QMap<std::uint32_t, QSize> m_createdSize;
     QList<QSize> m_mappedSizes;
-    QMap<std::uint32_t, int> m_unmaps;
+    QMap<std::uint32_t, int> m_stateChanges;
     QList<std::uint32_t> m_activated;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
