@@ -687,9 +687,11 @@ private slots:
             QTest::addRow("%s: an argument", where) << display << QStringList{"clip.avi"} << 2 << QString()
                                                     << "syrel: unexpected argument 'clip.avi'\n" + hint;
         }
+#if !defined(__SANITIZE_ADDRESS__)   // its shadow memory needs more address space than that
         QTest::addRow("a memory limit too low")
             << true << QStringList{} << 1 << QString()
             << "Syrel needs at least 512 MB of address space; the memory limit (ulimit -v) is 300 MB.\n";
+#endif
         QTest::addRow("no display: a plain start")
             << false << QStringList{} << 1 << QString()
             << "Syrel needs a graphical display (X11, or Wayland through XWayland).\n";
