@@ -12,6 +12,7 @@
 #include "platform/timer.h"
 #include "platform/twips.h"
 
+#include <QFile>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -193,6 +194,17 @@ bool ffmpeg(const QStringList &args)
         }
         QThread::msleep(20);
     }
+}
+
+long procFigure(const QString &pid, const char *name)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(int(qstrlen(name)) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
 QStringList linesOf(const ConsoleWindow &console) { return console.List1->lines(); }

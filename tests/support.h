@@ -122,6 +122,9 @@ bool ffmpeg(const QStringList &args);
 // Starts a program found on the PATH, without waiting: its pid, or 0.
 pid_t spawn(QList<QByteArray> words);
 
+// A figure of /proc/<pid>/status, in kB or as counted ("VmRSS:", "Threads:"); -1 when unread.
+long procFigure(const QString &pid, const char *name);
+
 // The lines of a console list, for comparisons.
 class ConsoleWindow;
 QStringList linesOf(const ConsoleWindow &console);

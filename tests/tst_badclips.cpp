@@ -133,16 +133,8 @@ const std::pair<Bad, const char *> Kinds[] = {{Bad::Missing, "missing"},
                                               {Bad::NamedPipe, "named pipe"},
                                               {Bad::Huge, "8000 x 8000"}};
 
-// The most memory the process has held so far (VmHWM), in MB.
-long peakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
-}
+// The most memory the process has held so far, in MB.
+long peakMb() { return procFigure(QStringLiteral("self"), "VmHWM:") / 1024; }
 // What the clips may add to it: a few pictures, never a decoded 8000 x 8000 stream.
 constexpr long PeakMb = 600;
 

@@ -70,18 +70,6 @@ int stuckChild(int argc, char **argv)
     return app.exec();
 }
 
-// A figure of /proc/<pid>/status, in kB or as counted ("VmRSS", "Threads").
-long procFigure(const QString &pid, const char *name)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(int(qstrlen(name)) + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 struct Footprint {
     long rssKb, fds, threads, serverKb;
 };

@@ -72,16 +72,7 @@ size_t onset(const std::vector<qint16> &s, size_t from = 0)
     return s.size();
 }
 
-int threadCount()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    return -1;
-}
+int threadCount() { return int(procFigure(QStringLiteral("self"), "Threads:")); }
 
 }   // namespace
 
