@@ -9,6 +9,8 @@
 #include "xvideo.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 #include <atomic>
 #include <cstdlib>
@@ -151,6 +153,8 @@ void GstEngine::open(const QString &path, bool silent, qint64 startAt)
     s->silent = silent;
     s->startAt = startAt;
     s->allocator = xshm::allocator();   // pictures the X server can read in place
+    s->soundNames = {QCoreApplication::applicationName().toStdString(),
+                     QGuiApplication::desktopFileName().toStdString(), QFileInfo(path).fileName().toStdString()};
     if (!silent)
         s->previous = std::move(before);   // a clip that lost its sound is quiet already
     m_session = s;

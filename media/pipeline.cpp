@@ -283,7 +283,7 @@ void Session::attachSound()
     const sound::Server server = silent ? sound::Server::Absent : sound::check(sound::AnswerLimit);
     if (server == sound::Server::Stalled)
         silent = true;
-    m_audioSink = sound::makeSink(silent, server, &m_volume);
+    m_audioSink = sound::makeSink(silent, server, &m_volume, soundNames);
     m_awaitSound = silent;   // no clip is silent by choice
     if (!m_audioSink)
         return;   // playbin's own choice, at full volume

@@ -95,6 +95,7 @@ public:
     qint64 startAt = -1;                      // ns into the clip to start at
     std::shared_ptr<Session> previous;        // the clip before, until it is quiet
     std::function<QImage(QSize)> allocator;   // where pictures are made
+    sound::Names soundNames;                  // how a mixer lists its sound
 
     // ---- the interface thread
     const QString &path() const { return m_path; }

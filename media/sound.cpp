@@ -83,9 +83,41 @@ GstElement *soundCard()
     gst_object_unref(alsa);
     return nullptr;
 }
+// The sound server's sink, named the way mixers show a stream: the
+// program, its icon, and a video's sound (the role that mixers and
+// policies treat as a film's, not music's).
+GstElement *serverSink(const Names &names)
+{
+    GstElement *pulse = gst_element_factory_make("pulsesink", nullptr);
+    if (!pulse) {
+        GstElement *any = gst_element_factory_make("autoaudiosink", nullptr);
+        return any ? GST_ELEMENT(gst_object_ref_sink(any)) : nullptr;
+    }
+    gst_object_ref_sink(pulse);
+    GstStructure *props = gst_structure_new("props", "media.role", G_TYPE_STRING, "video", nullptr);
+    if (!names.desktopId.empty())
+        gst_structure_set(props, "application.id", G_TYPE_STRING, names.desktopId.c_str(), "application.icon_name",
+                          G_TYPE_STRING, names.desktopId.c_str(), nullptr);
+    g_object_set(pulse, "stream-properties", props, nullptr);
+    gst_structure_free(props);
+    if (!names.program.empty())
+        g_object_set(pulse, "client-name", names.program.c_str(), nullptr);
+    return pulse;
+}
+
+// The stream's name is the title the sink is told: the clip's own name,
+// told once the first sound goes out, after whatever title the file
+// carries.
+GstPadProbeReturn nameClip(GstPad *pad, GstPadProbeInfo *, gpointer title)
+{
+    GstTagList *tags = gst_tag_list_new(GST_TAG_TITLE, static_cast<std::string *>(title)->c_str(), nullptr);
+    gst_tag_list_set_scope(tags, GST_TAG_SCOPE_STREAM);
+    gst_pad_push_event(pad, gst_event_new_tag(tags));
+    return GST_PAD_PROBE_REMOVE;
+}
 }   // namespace
 
-GstElement *makeSink(bool &silent, Server server, GstElement **volume)
+GstElement *makeSink(bool &silent, Server server, GstElement **volume, const Names &names)
 {
     auto owned = [](const char *factory) {
         GstElement *e = gst_element_factory_make(factory, nullptr);
@@ -93,7 +125,7 @@ GstElement *makeSink(bool &silent, Server server, GstElement **volume)
     };
     GstElement *sink = nullptr;
     if (!silent)
-        sink = server == Server::Answers ? owned("autoaudiosink") : soundCard();
+        sink = server == Server::Answers ? serverSink(names) : soundCard();
     if (!sink) {
         silent = true;
         sink = owned("fakesink");
@@ -116,6 +148,12 @@ GstElement *makeSink(bool &silent, Server server, GstElement **volume)
     gst_object_unref(pad);
     gst_object_unref(level);   // the bin holds them now
     gst_object_unref(sink);
+    if (!names.clip.empty()) {
+        GstPad *out = gst_element_get_static_pad(level, "src");
+        gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_BUFFER, nameClip, new std::string(names.clip),
+                          [](gpointer title) { delete static_cast<std::string *>(title); });
+        gst_object_unref(out);
+    }
     *volume = level;
     return bin;
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <gst/gst.h>
+#include <string>
 
 namespace media::sound {
 
@@ -21,12 +22,19 @@ constexpr std::chrono::milliseconds AnswerLimit{750};
 // waiting at most 'limit'.  Never starts a server.
 Server check(std::chrono::milliseconds limit);
 
+// How a sound server's mixer lists the clip's stream: the program (its
+// name, and the desktop entry's id, which is its icon's name too) and
+// what plays.
+struct Names {
+    std::string program, desktopId, clip;
+};
+
 // The audio sink for a clip, behind a volume element of its own (set in
 // 'volume'): a silent one that keeps the clip's pace, or the system's own:
 // the sound server's when it answers, else the sound card's (ALSA) if
 // there is one; 'silent' is set when it is the silent one.  Null when none
 // can be made.
-GstElement *makeSink(bool &silent, Server server, GstElement **volume);
+GstElement *makeSink(bool &silent, Server server, GstElement **volume, const Names &names);
 
 // Whether sound still flows into a playing clip's sink: the streaming
 // thread notes every buffer, the worker looks now and then.

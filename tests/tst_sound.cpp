@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -127,6 +128,25 @@ class TestSound : public QObject {
         return samples(raw);
     }
 
+    // What a mixer lists of the streams playing now (pactl's listing).
+    QString streams()
+    {
+        QProcess list;
+        list.start(QStringLiteral("pactl"), {"-s", serverString(), "list", "sink-inputs"});
+        list.waitForFinished(5000);
+        return QString::fromUtf8(list.readAllStandardOutput());
+    }
+    // The stream is named for the program, its icon, the clip and a film's role.
+    void namedInTheMixer(const QString &clip)
+    {
+        const QString listed = streams();
+        for (const QString &line : {QStringLiteral("application.name = \"Syrel\""),
+                                    QStringLiteral("application.id = \"" SYREL_TEST_APP_ID "\""),
+                                    QStringLiteral("application.icon_name = \"" SYREL_TEST_APP_ID "\""),
+                                    QStringLiteral("media.role = \"video\""), "media.name = \"" + clip + "\""})
+            QVERIFY2(listed.contains(line), qPrintable(line + QStringLiteral(" not in:\n") + listed));
+    }
+
     static double decibels(double level, double reference) { return 20 * std::log10(level / reference); }
 
 private slots:
@@ -161,6 +181,8 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
             QFAIL("pulseaudio and pulseaudio-utils are needed (tools/dev.sh installs them)");
+        QCoreApplication::setApplicationName(QStringLiteral("Syrel"));
+        QGuiApplication::setDesktopFileName(QStringLiteral(SYREL_TEST_APP_ID));
         m_socket = m_run.filePath(QStringLiteral("native"));
         QVERIFY(startServer());
         qputenv("PULSE_SERVER", serverString().toLocal8Bit());
@@ -186,9 +208,10 @@ private slots:
         const std::vector<qint16> clip = soundOf(demoClip("Boot.avi"));
         QVERIFY(clip.size() > Rate * 4);
         const std::vector<qint16> heard = record(
-            [](const SoFar &soFar) {
+            [this](const SoFar &soFar) {
                 Forms::show<Loading>();
                 soundFor(soFar, 3.25);
+                namedInTheMixer(QStringLiteral("Boot.avi"));
                 Forms::unload<Loading>();
             },
             500);
@@ -209,6 +232,7 @@ private slots:
             [&](const SoFar &soFar) {
                 Forms::show<Video>();
                 soundFor(soFar, 4.75);
+                namedInTheMixer(QStringLiteral("Syrel.avi"));
                 closedAt = soFar().size();
                 Forms::unload<Video>();
             },
