@@ -7,12 +7,14 @@
 #include "app/commandline.h"
 #include "app/session.h"
 #include "assets/art.h"
+#include "dock/dock.h"
 #include "media/gstengine.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
 #include "shell/loading.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
@@ -33,6 +35,25 @@ rlim_t tooLittleAddressSpace()
         return 0;
     return std::max<rlim_t>(limit.rlim_cur >> 20, 1);
 }
+
+// A toy is not brought back at the next login: the session manager is told
+// so whenever it asks the program to save itself.
+void neverRestart(QSessionManager &manager) { manager.setRestartHint(QSessionManager::RestartNever); }
+
+// The desktop's session ending (the session manager's "die") reaches the
+// program as a request to quit: it shuts down the way the exit icon does,
+// every window's unload step run, and the run ends when the last has gone.
+class QuitAsShutdown : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Quit || watched != QCoreApplication::instance())
+            return false;
+        QMetaObject::invokeMethod(
+            this, [] { Dock::ShutDown(); }, Qt::QueuedConnection);
+        return true;
+    }
+};
 }   // namespace
 
 int main(int argc, char *argv[])
@@ -72,6 +93,10 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(art::applicationIcon());
     // Hidden windows come and go; only the window model decides when the run is over.
     app.setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, neverRestart);
+    QObject::connect(&app, &QGuiApplication::saveStateRequest, neverRestart);
+    QuitAsShutdown quitAsShutdown;
+    app.installEventFilter(&quitAsShutdown);
     platform::installFontSubstitutes();
     platform::Forms::setOnAllUnloaded([] { QCoreApplication::exit(0); });
     media::install();

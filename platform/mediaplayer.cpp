@@ -127,6 +127,7 @@ void WindowsMediaPlayer::setState(State s)
     if (m_state == s)
         return;
     m_state = s;
+    m_awake.hold(s == State::Opening || s == State::Playing);
     qCDebug(lcPlayer) << objectName() << m_url << "->" << status();
     emit statusChanged(status());
 }
@@ -237,6 +238,7 @@ void WindowsMediaPlayer::copySettingsFrom(const WindowsMediaPlayer &o)
 void WindowsMediaPlayer::release()
 {
     m_released = true;
+    m_awake.hold(false);
     discardEngine();
     m_frame = QImage();
     refresh();

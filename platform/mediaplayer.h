@@ -13,6 +13,7 @@
 // names the clip, keeps the state its engine reports and paints the newest
 // picture.
 
+#include "awake.h"
 #include "clips.h"
 
 #include <QImage>
@@ -156,6 +157,7 @@ private:
     bool m_released = false;
     int m_played = 0;
     State m_state = State::Ready;
+    StayAwake m_awake;   // while a clip opens or plays
     QImage m_frame;
     QRect m_designGeometry;
     std::function<QString()> m_statusReader;

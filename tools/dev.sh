@@ -11,7 +11,7 @@ build=${SYREL_BUILD:-$here/build}
 mode=${1:-run}
 
 # What building the program and its clips needs.
-packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
+packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-screensaver0-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libswscale-dev libavutil-dev libpulse-dev
   ffmpeg)
 # What the program needs at run time, shared with the Debian package's Depends.
@@ -23,7 +23,8 @@ if [ "$mode" = test ]; then
   packages+=(qt6-qpa-plugins pulseaudio pulseaudio-utils xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
     dpkg-dev file desktop-file-utils appstream lintian man-db groff-base clang-format
     xfwm4 mutter kwin-x11 kwin-style-breeze
-    python3-pyatspi at-spi2-core dbus-daemon dbus-session-bus-common gstreamer1.0-tools)
+    python3-pyatspi at-spi2-core dbus-daemon dbus-session-bus-common gstreamer1.0-tools
+    libsm-dev libx11-dev libxss1)
   mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$here/tools/recommended-packages.txt")
 fi
 
