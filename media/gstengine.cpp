@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -28,6 +30,10 @@ constexpr auto FinishLimit = 1000ms;
 // limits, which judge first when they can.
 constexpr auto LifeLimit = 10s;
 constexpr auto WatchEvery = 1s;
+
+// What happened to each clip, for a bug report: off unless asked for
+// (QT_LOGGING_RULES="syrel.media=true").
+Q_LOGGING_CATEGORY(lcMedia, "syrel.media", QtCriticalMsg)
 
 // Never destroyed, like everything a worker may touch: a worker stuck past
 // the end of the run must find it still there.
@@ -110,6 +116,8 @@ bool finish(std::chrono::milliseconds limit)
         s->letGo();
     sessions.clear();
     const bool done = workers::joinAll(limit);
+    if (!done && !gaveUp)
+        qCWarning(lcMedia).noquote() << "a clip's thread is stuck; left behind at the end";
     if (!done)
         gaveUp = true;
     return done;
@@ -147,6 +155,8 @@ void GstEngine::open(const QString &path, bool silent, qint64 startAt)
         before->letGo();
     if (path.isEmpty())
         return;
+    qCInfo(lcMedia).noquote() << "opening" << path << "at" << std::max<qint64>(startAt, 0) / 1000000 << "ms"
+                              << (silent ? "(silent)" : "");
     auto s = std::make_shared<Session>(
         path, this, [this](quint64 from, Session::Event e, const QString &text) { deliver(from, e, text); });
     s->change([this](Session::Asked &a) { a = {m_volume, m_muted, m_pictureSize}; });
@@ -205,6 +215,7 @@ void GstEngine::watch()
         quiet = std::min(quiet, std::chrono::nanoseconds(m_away.nsecsElapsed()));
     if (quiet < LifeLimit)
         return;
+    qCWarning(lcMedia).noquote() << m_session->path() << "shows no sign of life: its thread is stuck, left behind";
     m_session->letGo();
     m_session.reset();
     m_watchdog.stop();
@@ -295,13 +306,17 @@ void GstEngine::deliver(quint64 id, int event, const QString &text)
         return;   // a clip named before
     const std::shared_ptr<Session> from = m_session;
     switch (event) {
-    case Session::Playing: emit playing(); break;
+    case Session::Playing:
+        qCInfo(lcMedia).noquote() << "playing" << from->path();
+        emit playing();
+        break;
     case Session::Paused: emit paused(); break;
     case Session::End:
         m_ended = true;
         emit endOfMedia();
         break;
     case Session::Failed:
+        qCWarning(lcMedia).noquote() << from->path() << "cannot be played:" << text;
         m_watchdog.stop();
         emit failed(text);
         break;
@@ -312,8 +327,14 @@ void GstEngine::deliver(quint64 id, int event, const QString &text)
         break;
     // Opened again where it stands: silent once the sound server is lost,
     // with its sound once it takes sound again.
-    case Session::SoundLost: open(from->path(), true, from->position()); break;
-    case Session::SoundBack: open(from->path(), false, from->position()); break;
+    case Session::SoundLost:
+        qCWarning(lcMedia).noquote() << "the sound server is lost;" << from->path() << "goes on silent";
+        open(from->path(), true, from->position());
+        break;
+    case Session::SoundBack:
+        qCInfo(lcMedia).noquote() << "the sound server is back;" << from->path() << "is heard again";
+        open(from->path(), false, from->position());
+        break;
     default: break;
     }
 }

@@ -28,6 +28,8 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -193,8 +195,16 @@ private slots:
         QFETCH(QString, clip);
         QFETCH(Bad, kind);
         QVERIFY(prepare(clip, kind));
+        // The media log, once asked for, says which clip and why: what a bug report needs.
+        // (What there is of a clip cut short plays.)
+        QLoggingCategory::setFilterRules(QStringLiteral("syrel.media=true"));
+        if (kind == Bad::Truncated)
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("playing .*") + clip));
+        else
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(clip + QStringLiteral(" cannot be played: \\w+")));
         Forms::show<Loading>();
         QVERIFY2(waitLong([] { return Forms::find<Dock>() && !Forms::isLoaded<Processing>(); }), "no dock");
+        QLoggingCategory::setFilterRules({});
         QVERIFY(!Forms::isLoaded<Loading>());
         QVERIFY(Forms::find<Desktop>()->window()->isVisible());
         QVERIFY(Forms::find<Dock>()->window()->isVisible());

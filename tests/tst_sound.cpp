@@ -19,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -300,6 +302,13 @@ private slots:
             QVERIFY2(heardAgain(), "no sound after the program was stopped for 20 s");
         }
 
+        // Each loss and return is in the media log, once asked for.
+        QLoggingCategory::setFilterRules(QStringLiteral("syrel.media=true"));
+        const auto quiet = qScopeGuard([] { QLoggingCategory::setFilterRules({}); });
+        for (int twice = 0; twice < 2; ++twice) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the sound server is lost; .*avi goes on silent"));
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("the sound server is back; .*avi is heard again"));
+        }
         ::kill(pid_t(m_server.processId()), SIGSTOP);
         const auto resume = qScopeGuard([this] { ::kill(pid_t(m_server.processId()), SIGCONT); });
         QTest::qWait(5000);   // long enough for the sound to back up
