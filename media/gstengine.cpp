@@ -270,8 +270,6 @@ void GstEngine::setMuted(bool muted)
         m_session->change([muted](Session::Asked &a) { a.muted = muted; });
 }
 
-void GstEngine::setRate(double) {}   // clips play at their own speed
-
 void GstEngine::setPictureSize(QSize size)
 {
     if (size == m_pictureSize)

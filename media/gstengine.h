@@ -34,7 +34,6 @@ public:
     void rewind() override;
     void setVolume(float volume) override;
     void setMuted(bool muted) override;
-    void setRate(double rate) override;
     void setPictureSize(QSize size) override;
     QImage takePicture() override;
     void shutdown() override;

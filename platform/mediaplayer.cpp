@@ -44,7 +44,6 @@ void WindowsMediaPlayer::createEngine()
     m_engine = e;
     e->setVolume(m_volume / 100.0f);
     e->setMuted(m_mute);
-    e->setRate(m_rate);
     connect(e, &MediaEngine::playing, this, [this] { setState(State::Playing); });
     connect(e, &MediaEngine::paused, this, [this] { setState(State::Paused); });
     connect(e, &MediaEngine::stopped, this, [this] {
@@ -160,13 +159,6 @@ void WindowsMediaPlayer::setMute(bool m)
         m_engine->setMuted(m);
 }
 
-void WindowsMediaPlayer::setRate(double r)
-{
-    m_rate = r;
-    if (m_engine)
-        m_engine->setRate(r);
-}
-
 void WindowsMediaPlayer::setPlayerEnabled(bool on)
 {
     m_enabled = on;
@@ -211,24 +203,10 @@ void WindowsMediaPlayer::copySettingsFrom(const WindowsMediaPlayer &o)
 {
     autoStart = o.autoStart;
     playCount = o.playCount;
-    uiMode = o.uiMode;
     stretchToFit = o.stretchToFit;
-    windowlessVideo = o.windowlessVideo;
-    enableContextMenu = o.enableContextMenu;
-    enableErrorDialogs = o.enableErrorDialogs;
-    invokeURLs = o.invokeURLs;
-    balance = o.balance;
-    currentPosition = o.currentPosition;
-    currentMarker = o.currentMarker;
-    defaultFrame = o.defaultFrame;
-    baseURL = o.baseURL;
-    SAMIStyle = o.SAMIStyle;
-    SAMILang = o.SAMILang;
-    SAMIFilename = o.SAMIFilename;
-    captioningID = o.captioningID;
+    inert = o.inert;
     setVolume(o.m_volume);
     setMute(o.m_mute);
-    setRate(o.m_rate);
     setPlayerEnabled(o.m_enabled);
     setGeometry(o.geometry());
     setFullScreen(o.m_fullScreen);

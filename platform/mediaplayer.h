@@ -37,7 +37,6 @@ public:
     virtual void rewind() = 0;
     virtual void setVolume(float volume) = 0;   // 0..1, linear
     virtual void setMuted(bool muted) = 0;
-    virtual void setRate(double rate) = 0;
     // The size pictures should arrive at, the clip scaled to fit with
     // black bars; empty: the clip's own size.
     virtual void setPictureSize(QSize size) { Q_UNUSED(size); }
@@ -84,23 +83,28 @@ public:
     void setURL(const QString &url);
     bool autoStart = true;
     int playCount = 1;
-    QString uiMode = QStringLiteral("full");
     bool stretchToFit = false;
-    bool windowlessVideo = false;
-    bool enableContextMenu = true;
-    bool enableErrorDialogs = true;
-    bool invokeURLs = true;
-    int balance = 0;
-    double currentPosition = 0.0;
-    int currentMarker = 0;
-    QString defaultFrame, baseURL, SAMIStyle, SAMILang, SAMIFilename, captioningID;
+
+    // Settings the windows give, kept and copied, that change nothing here:
+    // this player never shows controls, menus or dialogs, plays at the
+    // clip's own speed and balance, from its start, with no captions.
+    struct Inert {
+        QString uiMode = QStringLiteral("full");
+        bool windowlessVideo = false;
+        bool enableContextMenu = true;
+        bool enableErrorDialogs = true;
+        bool invokeURLs = true;
+        int balance = 0;
+        double rate = 1.0;
+        double currentPosition = 0.0;
+        int currentMarker = 0;
+        QString defaultFrame, baseURL, SAMIStyle, SAMILang, SAMIFilename, captioningID;
+    } inert;
 
     int volume() const { return m_volume; }
     void setVolume(int v);
     bool mute() const { return m_mute; }
     void setMute(bool m);
-    double rate() const { return m_rate; }
-    void setRate(double r);
     bool fullScreen() const { return m_fullScreen; }
     void setFullScreen(bool on);
     bool isPlayerEnabled() const { return m_enabled; }
@@ -151,7 +155,6 @@ private:
     QString m_url;
     int m_volume = 50;
     bool m_mute = false;
-    double m_rate = 1.0;
     bool m_fullScreen = false;
     bool m_enabled = true;
     bool m_released = false;

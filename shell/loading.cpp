@@ -25,19 +25,19 @@ Loading::Loading() : Form(QStringLiteral("Loading"))
     placeTwips(p, 630, 405, 8370, 5520);
     p->autoStart = true;
     p->playCount = 1;
-    p->uiMode = QStringLiteral("none");
+    p->inert.uiMode = QStringLiteral("none");
     p->stretchToFit = false;
-    p->windowlessVideo = true;
+    p->inert.windowlessVideo = true;
     p->setPlayerEnabled(false);
-    p->enableContextMenu = false;
-    p->enableErrorDialogs = false;
+    p->inert.enableContextMenu = false;
+    p->inert.enableErrorDialogs = false;
     p->setVolume(50);
     p->setMute(false);
-    p->setRate(1.0);
-    p->balance = 0;
-    p->currentPosition = 0.0;
-    p->invokeURLs = true;
-    p->currentMarker = 0;
+    p->inert.rate = 1.0;
+    p->inert.balance = 0;
+    p->inert.currentPosition = 0.0;
+    p->inert.invokeURLs = true;
+    p->inert.currentMarker = 0;
     p->setFullScreen(true);
     p->setURL(QStringLiteral("Boot.avi"));   // autoStart: playback starts with the player
 }

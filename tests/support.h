@@ -31,7 +31,6 @@ public:
     void rewind() override { ++rewinds; }
     void setVolume(float v) override { volume = v; }
     void setMuted(bool m) override { muted = m; }
-    void setRate(double) override {}
     void setPictureSize(QSize size) override { pictureSize = size; }
     QImage takePicture() override { return picture; }
     void shutdown() override { ++shutdowns; }

@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(p->playCount, 1);
         QVERIFY(p->fullScreen());
         QVERIFY(!p->stretchToFit);
-        QVERIFY(!p->enableErrorDialogs);
+        QVERIFY(!p->inert.enableErrorDialogs);
         QVERIFY(!p->isPlayerEnabled());
         QCOMPARE(p->volume(), 50);
         QCOMPARE(p->geometry(), l.window()->rect());   // covers the whole window

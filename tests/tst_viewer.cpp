@@ -168,9 +168,9 @@ private slots:
         QCOMPARE(p->playCount, 999);
         QVERIFY(p->stretchToFit);
         QVERIFY(p->autoStart);
-        QCOMPARE(p->uiMode, QStringLiteral("none"));
-        QVERIFY(!p->enableContextMenu);
-        QVERIFY(!p->enableErrorDialogs);
+        QCOMPARE(p->inert.uiMode, QStringLiteral("none"));
+        QVERIFY(!p->inert.enableContextMenu);
+        QVERIFY(!p->inert.enableErrorDialogs);
         QVERIFY(!p->fullScreen());
         QCOMPARE(p->volume(), 50);
         QVERIFY(!p->mute());

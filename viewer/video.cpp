@@ -46,19 +46,19 @@ Video::Video() : Form(QStringLiteral("Video"))
     p->setURL(QString());
     p->autoStart = true;
     p->playCount = 999;
-    p->uiMode = QStringLiteral("none");
+    p->inert.uiMode = QStringLiteral("none");
     p->stretchToFit = true;
     p->setVolume(50);
     p->setMute(false);
-    p->enableContextMenu = false;
-    p->enableErrorDialogs = false;
+    p->inert.enableContextMenu = false;
+    p->inert.enableErrorDialogs = false;
     p->setFullScreen(false);
-    p->setRate(1.0);
-    p->balance = 0;
-    p->currentPosition = 0;
-    p->invokeURLs = true;
+    p->inert.rate = 1.0;
+    p->inert.balance = 0;
+    p->inert.currentPosition = 0;
+    p->inert.invokeURLs = true;
     p->setPlayerEnabled(true);
-    p->windowlessVideo = false;
+    p->inert.windowlessVideo = false;
     p->hide();   // the template never plays
     p->setFocusPolicy(Qt::NoFocus);
     leaveOutOfAccessibleTree(p);
