@@ -5,6 +5,7 @@
 
 #include "platform/dispatch.h"
 
+#include <QAbstractItemModel>
 #include <QScrollBar>
 
 using namespace platform;
@@ -67,6 +68,17 @@ ConsoleWindow::ConsoleWindow(const Design &d) : Form(d.name)
 
     Timer1 = new Timer(window(), QStringLiteral("Timer1"), 100);
     onEvent(Timer1, &Timer::tick, this, &ConsoleWindow::Timer1_Timer, "Console.Timer1_Timer");
+    // The tick only brings the newest line back into view and selected:
+    // once it is, the timer rests until the list changes again.
+    connect(Timer1, &Timer::tick, this, [this] {
+        if (List1->ListIndex() == List1->ListCount() - 1)
+            Timer1->rest();
+    });
+    QAbstractItemModel *lines = List1->model();
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(lines, changed, Timer1, &Timer::wake);
+    connect(lines, &QAbstractItemModel::modelReset, Timer1, &Timer::wake);
+    connect(List1, &QListWidget::currentRowChanged, Timer1, &Timer::wake);
     connect(Text1, &TextBox::KeyPress, this,
             [this](int key) { runHandler("Console.Text1_KeyPress", [this, key] { Text1_KeyPress(key); }); });
     connect(Text1, &TextBox::KeyDown, this,

@@ -32,11 +32,25 @@ void Timer::setEnabled(bool on)
     apply();
 }
 
+void Timer::rest()
+{
+    m_resting = true;
+    m_timer.stop();
+}
+
+void Timer::wake()
+{
+    if (!m_resting)
+        return;
+    m_resting = false;
+    apply();
+}
+
 void Timer::setSpeedUp(double factor) { g_speedUp = factor > 0 ? factor : 1.0; }
 
 void Timer::apply()
 {
-    if (m_enabled && m_interval > 0)
+    if (m_enabled && m_interval > 0 && !m_resting)
         m_timer.start(std::max(1, int(m_interval / g_speedUp)));
     else
         m_timer.stop();

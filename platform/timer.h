@@ -20,6 +20,12 @@ public:
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool on);
 
+    // A timer whose ticks would change nothing for now rests, Enabled all
+    // the same, until woken: an idle window wakes the machine for nothing.
+    void rest();
+    void wake();
+    bool resting() const { return m_resting; }
+
     // Tests may run every timer of the program faster.
     static void setSpeedUp(double factor);
 
@@ -31,6 +37,7 @@ private:
     QTimer m_timer;
     int m_interval;
     bool m_enabled;
+    bool m_resting = false;
 };
 
 }   // namespace platform

@@ -195,6 +195,26 @@ private slots:
         QCOMPARE(c.List1->ListIndex(), -1);
     }
 
+    // On its own clock: an idle console's timer rests once the newest line
+    // is selected, and wakes for a line written or another selection.
+    void anIdleConsoleRestsUntilTheListChanges()
+    {
+        ConsoleWindow &c = showConsole(QStringLiteral("Scanner"));
+        int ticks = 0;
+        connect(c.Timer1, &Timer::tick, this, [&] { ++ticks; });
+        QTRY_VERIFY_WITH_TIMEOUT(c.Timer1->resting(), 5000);
+        QCOMPARE(c.List1->ListIndex(), 2);
+        ticks = 0;
+        QTest::qWait(1000);
+        QCOMPARE(ticks, 0);
+        QVERIFY(c.Timer1->Enabled());
+        c.List1->AddItem(QStringLiteral("written later"));
+        QTRY_COMPARE_WITH_TIMEOUT(c.List1->ListIndex(), 3, 5000);
+        c.List1->setListIndex(0);
+        QTRY_COMPARE_WITH_TIMEOUT(c.List1->ListIndex(), 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.Timer1->resting(), 5000);
+    }
+
     void debuggerLoadsVariableIconBannerThenTopmost()
     {
         Variables &v = Forms::get<Variables>();   // the dock is loaded by the icon step
