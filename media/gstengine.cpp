@@ -98,6 +98,9 @@ void install()
 {
     workers::answerSoon();   // install() runs on the interface thread
     platform::setDefaultMediaEngineFactory([](QObject *owner) { return new GstEngine(owner); });
+    // Pictures shown in place by the X server, where it can take them.
+    platform::setVideoOutputFactory(
+        [](QWidget *widget) -> std::unique_ptr<platform::VideoOutput> { return XVideoWindow::create(widget); });
 }
 
 bool finish(std::chrono::milliseconds limit)
@@ -159,10 +162,10 @@ void GstEngine::open(const QString &path, bool silent, qint64 startAt)
                               << (silent ? "(silent)" : "");
     auto s = std::make_shared<Session>(
         path, this, [this](quint64 from, Session::Event e, const QString &text) { deliver(from, e, text); });
-    s->change([this](Session::Asked &a) { a = {m_volume, m_muted, m_pictureSize}; });
+    s->change([this](Session::Asked &a) { a = {m_volume, m_muted, m_pictureSize, m_scale}; });
     s->silent = silent;
     s->startAt = startAt;
-    s->allocator = xshm::allocator();   // pictures the X server can read in place
+    s->allocator = m_memory;
     s->soundNames = {QCoreApplication::applicationName().toStdString(),
                      QGuiApplication::desktopFileName().toStdString(), QFileInfo(path).fileName().toStdString()};
     if (!silent)
@@ -270,33 +273,17 @@ void GstEngine::setMuted(bool muted)
         m_session->change([muted](Session::Asked &a) { a.muted = muted; });
 }
 
-void GstEngine::setPictureSize(QSize size)
+void GstEngine::setPictureSize(QSize size, qreal scale)
 {
-    if (size == m_pictureSize)
+    if (size == m_pictureSize && scale == m_scale)
         return;
     m_pictureSize = size;
+    m_scale = scale;
     if (m_session)
-        m_session->change([size](Session::Asked &a) { a.size = size; });
+        m_session->change([size, scale](Session::Asked &a) { a.size = size, a.scale = scale; });
 }
 
 QImage GstEngine::takePicture() { return m_session ? m_session->picture() : QImage(); }
-
-bool GstEngine::showInPlace(QWidget *over, const QImage &picture)
-{
-    if (!m_video && !m_videoTried) {
-        m_videoTried = true;
-        m_video = XVideoWindow::create(over);
-    }
-    return m_video && m_video->show(picture);
-}
-
-void GstEngine::hideInPlace()
-{
-    if (m_video)
-        m_video->hide();
-}
-
-bool GstEngine::shownInPlace() const { return m_video && m_video->isShown(); }
 
 void GstEngine::deliver(quint64 id, int event, const QString &text)
 {

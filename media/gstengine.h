@@ -5,7 +5,7 @@
 // The real media engine: a GStreamer pipeline the program owns, behind the
 // player control's engine interface.  Every clip gets a session with a
 // worker thread of its own (session.h); the interface thread only posts
-// commands, takes the newest picture and shows it in place (xvideo.h).
+// commands and hands the newest picture to the player.
 
 #include "platform/mediaplayer.h"
 
@@ -19,7 +19,6 @@
 namespace media {
 
 class Session;
-class XVideoWindow;
 
 class GstEngine final : public platform::MediaEngine {
     Q_OBJECT
@@ -34,12 +33,10 @@ public:
     void rewind() override;
     void setVolume(float volume) override;
     void setMuted(bool muted) override;
-    void setPictureSize(QSize size) override;
+    void setPictureSize(QSize size, qreal scale) override;
+    void setPictureMemory(std::function<QImage(QSize)> make) override { m_memory = std::move(make); }
     QImage takePicture() override;
     void shutdown() override;
-    bool showInPlace(QWidget *over, const QImage &picture) override;
-    void hideInPlace() override;
-    bool shownInPlace() const override;
 
 private:
     void open(const QString &path, bool silent, qint64 startAt);
@@ -56,8 +53,8 @@ private:
     bool m_muted = false;
     bool m_wantPlaying = false;
     QSize m_pictureSize;
-    std::unique_ptr<XVideoWindow> m_video;
-    bool m_videoTried = false;
+    qreal m_scale = 1.0;
+    std::function<QImage(QSize)> m_memory;   // the player's output's; empty: plain pictures
 };
 
 // Makes GStreamer the players' engine, and sees to it that no clip's

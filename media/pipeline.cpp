@@ -362,12 +362,16 @@ QImage Session::makePicture(GstBuffer *buffer, GstCaps *caps)
     if (GST_VIDEO_INFO_PAR_N(&info) > 0 && GST_VIDEO_INFO_PAR_D(&info) > 0)
         shown.setWidth(int(qint64(yuv.width) * GST_VIDEO_INFO_PAR_N(&info) / GST_VIDEO_INFO_PAR_D(&info)));
     QSize area;
+    qreal scale = 1.0;
     {
         std::lock_guard lock(m_lock);
         area = m_asked.size;
+        scale = m_asked.scale;
     }
     if (area.width() > 0 && area.height() > 0)
         shown = shown.scaled(area, Qt::KeepAspectRatio);
+    else if (scale != 1.0)
+        shown = (QSizeF(shown) * scale).toSize();
     QImage picture = m_converter.convert(yuv, shown.expandedTo(QSize(1, 1)));
     gst_video_frame_unmap(&frame);
     return picture;

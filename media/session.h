@@ -84,7 +84,8 @@ public:
     struct Asked {
         float volume = 1.0f;
         bool muted = false;
-        QSize size;   // pictures fitted into it; empty: the clip's own size
+        QSize size;          // pictures fitted into it; empty: the clip's own size, times scale
+        qreal scale = 1.0;   // device pixels a pixel
     };
 
     Session(const QString &path, QObject *owner, Deliver deliver);

@@ -49,6 +49,8 @@ XVideoWindow::XVideoWindow(QWidget *widget) : m_widget(widget)
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
+std::function<QImage(QSize)> XVideoWindow::pictureMemory() const { return xshm::allocator(); }
+
 XVideoWindow::~XVideoWindow()
 {
     xcb_connection_t *c = xshm::connection();
@@ -97,7 +99,7 @@ bool XVideoWindow::place()
 {
     xcb_connection_t *c = xshm::connection();
     QWidget *top = m_widget ? m_widget->window() : nullptr;
-    if (!c || !top || !top->isVisible() || !top->windowHandle() || top->devicePixelRatioF() != 1.0)
+    if (!c || !top || !top->isVisible() || !top->windowHandle())
         return false;
     // The window's own id, not the widget's: Qt makes the X window anew
     // for some flag changes without telling the widget.
@@ -106,7 +108,11 @@ bool XVideoWindow::place()
         return false;
     if (m_unusable)
         return false;
-    const QRect g(m_widget->mapTo(top, QPoint(0, 0)), m_widget->size().expandedTo(QSize(1, 1)));
+    // In the window's own pixels, as Qt maps the widget on a scaled screen.
+    const qreal dpr = top->devicePixelRatioF();
+    const QPoint at = m_widget->mapTo(top, QPoint(0, 0));
+    const QRect g(QPoint(qRound(at.x() * dpr), qRound(at.y() * dpr)),
+                  (QSizeF(m_widget->size()) * dpr).toSize().expandedTo(QSize(1, 1)));
     if (g != m_geometry) {
         const uint32_t values[] = {uint32_t(g.x()), uint32_t(g.y()), uint32_t(g.width()), uint32_t(g.height())};
         xcb_configure_window(

@@ -2,9 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Syrel developers
 
 #pragma once
-// A child X window over a widget that shows pictures made in shared
-// memory (xshm.h): the X server copies each frame in, and nothing goes
-// through Qt's backing store on the way.  Interface thread only.
+// A player's output that shows pictures in place: a child X window over
+// the widget, pictures made in shared memory (xshm.h) at the screen's own
+// pixels; the X server copies each frame in, and nothing goes through Qt's
+// backing store on the way.  Interface thread only.
+
+#include "platform/videooutput.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QImage>
@@ -17,7 +20,7 @@ class QWidget;
 
 namespace media {
 
-class XVideoWindow : public QAbstractNativeEventFilter {
+class XVideoWindow final : public platform::VideoOutput, public QAbstractNativeEventFilter {
 public:
     // Null when this display cannot take shared pictures.
     static std::unique_ptr<XVideoWindow> create(QWidget *widget);
@@ -25,13 +28,14 @@ public:
     XVideoWindow(const XVideoWindow &) = delete;
     XVideoWindow &operator=(const XVideoWindow &) = delete;
 
+    std::function<QImage(QSize)> pictureMemory() const override;
     // Shows the picture centred over the widget, black around it; a null
     // picture shows black.  False when it cannot be shown this way (not a
     // shared picture, the window not ready): the window is then taken
     // away and the widget paints for itself.
-    bool show(const QImage &picture);
-    void hide();
-    bool isShown() const { return m_mapped; }
+    bool show(const QImage &picture) override;
+    void hide() override;
+    bool isShown() const override { return m_mapped; }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *result) override;
 

@@ -42,6 +42,11 @@ void WindowsMediaPlayer::createEngine()
     if (!e)
         throw VbError(err::NoPlayerEngine, QStringLiteral("The media player component could not be created"));
     m_engine = e;
+    if (!m_outputChosen) {
+        m_outputChosen = true;
+        m_output = makeVideoOutput(this);
+    }
+    e->setPictureMemory(m_output ? m_output->pictureMemory() : std::function<QImage(QSize)>());
     e->setVolume(m_volume / 100.0f);
     e->setMuted(m_mute);
     connect(e, &MediaEngine::playing, this, [this] { setState(State::Playing); });
@@ -59,15 +64,17 @@ void WindowsMediaPlayer::createEngine()
 void WindowsMediaPlayer::askPictureSize()
 {
     // Scaled to fit by the engine, so painting is a plain copy.
+    // Made at the screen's own pixels, so that nothing scales them after.
+    const qreal dpr = devicePixelRatioF();
     if (m_engine)
-        m_engine->setPictureSize(stretchToFit ? size() : QSize());
+        m_engine->setPictureSize(stretchToFit ? (QSizeF(size()) * dpr).toSize() : QSize(), dpr);
 }
 
 void WindowsMediaPlayer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     askPictureSize();
-    if (m_engine && m_engine->shownInPlace())
+    if (m_output && m_output->isShown())
         refresh();
 }
 
@@ -220,6 +227,7 @@ void WindowsMediaPlayer::release()
     discardEngine();
     m_frame = QImage();
     refresh();
+    m_output.reset();
 }
 
 void WindowsMediaPlayer::discardEngine()
@@ -241,11 +249,11 @@ void WindowsMediaPlayer::onPicture()
     emit frameShown();
 }
 
-// Shows the current picture: handed to the X server when it can take it
-// in place, painted through Qt otherwise.
+// Shows the current picture: through the output when it can take it,
+// painted through Qt otherwise.
 void WindowsMediaPlayer::refresh()
 {
-    if (m_engine && isVisible() && m_engine->showInPlace(this, m_frame))
+    if (m_output && isVisible() && m_output->show(m_frame))
         return;
     update();
 }
@@ -253,7 +261,7 @@ void WindowsMediaPlayer::refresh()
 void WindowsMediaPlayer::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (m_engine && m_engine->shownInPlace())
+    if (m_output && m_output->isShown())
         refresh();
 }
 
@@ -266,28 +274,14 @@ void WindowsMediaPlayer::showEvent(QShowEvent *event)
 void WindowsMediaPlayer::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (m_engine)
-        m_engine->hideInPlace();
+    if (m_output)
+        m_output->hide();
 }
 
 void WindowsMediaPlayer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QImage &frame = m_frame;
-    if (frame.isNull()) {
-        p.fillRect(rect(), Qt::black);
-        return;
-    }
-    QSize size = frame.size();
-    if (stretchToFit)
-        size = size.scaled(this->size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    for (const QRect &bar : QRegion(rect()).subtracted(target))
-        p.fillRect(bar, Qt::black);
-    // Pictures come at the size asked for: scaling here is only for the
-    // moment between a resize and the engine's next picture.
-    p.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != frame.size());
-    p.drawImage(target, frame);
+    paintPicture(p, rect(), m_frame, stretchToFit, devicePixelRatioF());
 }
 
 }   // namespace platform

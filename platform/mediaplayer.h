@@ -15,6 +15,7 @@
 
 #include "awake.h"
 #include "clips.h"
+#include "videooutput.h"
 
 #include <QImage>
 #include <QPointer>
@@ -37,24 +38,17 @@ public:
     virtual void rewind() = 0;
     virtual void setVolume(float volume) = 0;   // 0..1, linear
     virtual void setMuted(bool muted) = 0;
-    // The size pictures should arrive at, the clip scaled to fit with
-    // black bars; empty: the clip's own size.
-    virtual void setPictureSize(QSize size) { Q_UNUSED(size); }
+    // The size pictures should arrive at (device pixels), the clip scaled
+    // to fit with black bars; empty: the clip's own size, times 'scale'
+    // (the screen's device pixels a pixel).
+    virtual void setPictureSize(QSize size, qreal scale) = 0;
+    // Where pictures are made: memory the player's output shows in place;
+    // empty: plain pictures.
+    virtual void setPictureMemory(std::function<QImage(QSize)> make) { Q_UNUSED(make); }
     // The newest picture (after pictureReady), null when there is none.
     virtual QImage takePicture() { return {}; }
     // Lets the playback go for good; nothing is reported after.
     virtual void shutdown() {}
-    // Shows the picture over the widget straight from the engine's own
-    // memory, where the display can take it that way; false: the widget
-    // paints it itself.
-    virtual bool showInPlace(QWidget *over, const QImage &picture)
-    {
-        Q_UNUSED(over);
-        Q_UNUSED(picture);
-        return false;
-    }
-    virtual void hideInPlace() {}
-    virtual bool shownInPlace() const { return false; }
 
 signals:
     void playing();   // the clip really plays
@@ -152,6 +146,8 @@ private:
     void refresh();
 
     QPointer<MediaEngine> m_engine;
+    std::unique_ptr<VideoOutput> m_output;   // chosen with the first engine; null: painted
+    bool m_outputChosen = false;
     QString m_url;
     int m_volume = 50;
     bool m_mute = false;

@@ -31,7 +31,7 @@ public:
     void rewind() override { ++rewinds; }
     void setVolume(float v) override { volume = v; }
     void setMuted(bool m) override { muted = m; }
-    void setPictureSize(QSize size) override { pictureSize = size; }
+    void setPictureSize(QSize size, qreal s) override { pictureSize = size, scale = s; }
     QImage takePicture() override { return picture; }
     void shutdown() override { ++shutdowns; }
 
@@ -51,6 +51,7 @@ public:
     QStringList sources;
     int plays = 0, rewinds = 0, shutdowns = 0;
     QSize pictureSize;
+    qreal scale = 0;
     QImage picture;
     float volume = -1;
     bool muted = false;
