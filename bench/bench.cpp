@@ -34,9 +34,9 @@
 #include "platform/mediaplayer.h"
 #include "shell/desktop.h"
 #include "shell/loading.h"
-#include "shell/modwindowfunctions.h"
+#include "common/modwindowfunctions.h"
 #include "shell/processing.h"
-#include "shell/variables.h"
+#include "common/variables.h"
 #include "viewer/video.h"
 #include "tests/xwatch.h"
 
@@ -404,6 +404,8 @@ FfmpegRun ffmpegDecodeAndScale(const std::string &file, int frames, bool paced =
 // A player run: CPU and frames over SECONDS from its first frame on, and its peak memory.
 struct PlayRun {
     double cpu = NAN, wall = NAN, frames = 0;
+    double xcpu = 0;   // the X server's meanwhile: the copies a player's drawing moves into it
+    double total() const { return cpu + xcpu; }
     long hwmKb = -1;
     std::string why;   // when there are no figures
 };
@@ -411,20 +413,30 @@ struct PlayRun {
 // CPU seconds between two readings of a live process; NAN when one failed.
 double cpuBetween(double c0, double c1) { return c0 >= 0 && c1 >= c0 ? c1 - c0 : NAN; }
 
-PlayRun playFor(const std::vector<std::string> &argv, int seconds)
+// The X server's CPU so far (run.sh names it), 0 when unknown: a player's
+// pictures cost there too, and more or less of it by how they are drawn.
+double xServerCpu()
+{
+    const QByteArray pid = qgetenv("SYREL_XSERVER_PID");
+    const double cpu = pid.isEmpty() ? -1 : bench::cpuSeconds(pid_t(pid.toInt()));
+    return cpu >= 0 ? cpu : 0;
+}
+
+PlayRun playFor(const std::vector<std::string> &argv, int seconds, const std::vector<std::string> &env = {})
 {
     PlayRun run;
     const int limitMs = 30000;
-    bench::Child c(argv);
+    bench::Child c(argv, env);
     if (!c.ok()) {
         run.why = argv[0] + " could not be started";
     } else if (!c.waitFor("playing", limitMs)) {
         run.why = "no first picture within " + std::to_string(limitMs / 1000) + " s";
     } else {
-        const double c0 = bench::cpuSeconds(c.pid());
+        const double c0 = bench::cpuSeconds(c.pid()), x0 = xServerCpu();
         const double w0 = bench::monotonicMs();
         if (c.waitFor("done", seconds * 1000 + limitMs, nullptr, &run.frames)) {
             run.cpu = cpuBetween(c0, bench::cpuSeconds(c.pid()));
+            run.xcpu = xServerCpu() - x0;
             run.wall = (bench::monotonicMs() - w0) / 1000;
             run.hwmKb = bench::statusKb(c.pid(), "VmHWM");
             if (std::isnan(run.cpu))
@@ -449,10 +461,11 @@ PlayRun playSilentFor(const std::vector<std::string> &argv, int settleMs, int se
         return run;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
-    const double c0 = bench::cpuSeconds(c.pid());
+    const double c0 = bench::cpuSeconds(c.pid()), x0 = xServerCpu();
     const double w0 = bench::monotonicMs();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     run.cpu = cpuBetween(c0, bench::cpuSeconds(c.pid()));
+    run.xcpu = xServerCpu() - x0;
     // Still running at the end: a player that gave up is not measured.
     if (!std::isnan(run.cpu) && waitpid(c.pid(), nullptr, WNOHANG) == 0) {
         run.wall = (bench::monotonicMs() - w0) / 1000;
@@ -474,7 +487,7 @@ void measureViewer()
     for (int i = 0; i < 3; ++i)
         runs.push_back(playFor({selfPath(), "--viewer", std::to_string(seconds)}, seconds));
     std::sort(runs.begin(), runs.end(), [](const PlayRun &a, const PlayRun &b) {
-        return std::isnan(b.cpu) || (!std::isnan(a.cpu) && a.cpu < b.cpu);
+        return std::isnan(b.cpu) || (!std::isnan(a.cpu) && a.total() < b.total());
     });
     PlayRun syrel = runs[1];
     for (const PlayRun &r : runs)
@@ -529,22 +542,24 @@ void measureViewer()
     const double paced = median(pacedRuns) - median(start);
     const double decodeAlone = median(aloneRuns) - median(startAlone);
     const std::string syrelWhy = "Syrel's viewer, in the median of 3 runs: " + syrel.why;
-    const auto share = [](const PlayRun &r) { return std::isnan(r.cpu) ? NAN : r.cpu / r.wall * 100; };
+    const auto share = [](const PlayRun &r) { return std::isnan(r.cpu) ? NAN : r.total() / r.wall * 100; };
     const auto within = [](double v, double limit) {
         return std::optional<bool>(!std::isnan(v) && !std::isnan(limit) && v <= limit);
     };
-    row("CPU, viewer looping Syrel.avi 20 s vs ffmpeg decode+scale floor", syrel.cpu, "s", "ratio <= 2.0x",
-        within(syrel.cpu, 2.0 * floor), floor);
+    const double all = syrel.total();
+    row("CPU, viewer looping Syrel.avi 20 s (with the X server's) vs ffmpeg decode+scale floor", all, "s",
+        "ratio <= 2.0x", within(all, 2.0 * floor), floor);
     unless(syrelWhy, FfmpegFailed);
-    row("  the same vs that ffmpeg work paced at the clip's speed (-re)", syrel.cpu, "s", "ratio <= 1.0x",
-        within(syrel.cpu, paced), paced);
+    row("  the same vs that ffmpeg work paced at the clip's speed (-re)", all, "s", "ratio <= 1.0x", within(all, paced),
+        paced);
     unless(syrelWhy, FfmpegFailed);
-    row("  the same vs ffmpeg decoding alone, paced (-re, no scale; reference)", syrel.cpu, "s", "", std::nullopt,
+    row("  the same vs ffmpeg decoding alone, paced (-re, no scale; reference)", all, "s", "", std::nullopt,
         decodeAlone);
     unless(syrelWhy, FfmpegFailed);
-    row("  the same vs mpv's own player", syrel.cpu, "s", "ratio <= 0.5x", within(syrel.cpu, 0.5 * mpv.cpu), mpv.cpu);
+    row("  the same vs mpv's own player (with the X server's)", all, "s", "ratio <= 0.5x",
+        within(all, 0.5 * mpv.total()), mpv.total());
     unless(syrelWhy, mpv.why);
-    row("  the same vs mpv --vo=x11, bilinear (reference)", syrel.cpu, "s", "", std::nullopt, mpvX11.cpu);
+    row("  the same vs mpv --vo=x11, bilinear (reference)", all, "s", "", std::nullopt, mpvX11.total());
     unless(syrelWhy, mpvX11.why);
     row("  the same, share of one core vs Qt's own player (reference)", share(syrel), "%", "", std::nullopt, share(qt));
     unless(syrelWhy, qt.why);
@@ -556,13 +571,14 @@ void measureViewer()
     char b[1200];
     std::snprintf(
         b, sizeof b,
-        "viewer CPU: user+sys of the whole process (all threads) from its first frame on, %.1f s, "
+        "viewer CPU: user+sys of the whole process (all threads) from its first frame on, and of the X server "
+        "meanwhile (%.2f s of it), %.1f s, "
         "%d frames shown (/proc/<pid>/stat, 10 ms ticks); floor: ffmpeg -stream_loop -1 -i Syrel.avi "
         "-frames:v %d -vf scale=656:492:flags=bilinear,format=bgr0 -f null -, video and PCM audio "
         "decoded, less a 1-frame run (its start-up, %.3f s); decoding alone: the same paced (-re) without -vf, "
         "less its own 1-frame run; paced runs: medians of 3; Syrel: median of 3 runs, peak memory the highest; "
         "ffmpeg: medians of 5; ffmpeg peak RSS %ld MB",
-        std::isnan(syrel.wall) ? 0.0 : syrel.wall, int(syrel.frames), n, median(start), ffRssKb / 1024);
+        syrel.xcpu, std::isnan(syrel.wall) ? 0.0 : syrel.wall, int(syrel.frames), n, median(start), ffRssKb / 1024);
     note(b);
     std::snprintf(b, sizeof b,
                   "mpv: --no-config --ao=null --loop-file=inf --geometry=656x492, its default video output, %.1f s "
@@ -570,6 +586,35 @@ void measureViewer()
                   "Syrel.avi, %d frames",
                   std::isnan(mpv.wall) ? 0.0 : mpv.wall, int(qt.frames));
     note(b);
+}
+
+// The viewer's pictures in place against painted through Qt, on an
+// unscaled screen and at 2x (Qt's scale factor: four times the pixels),
+// the X server's CPU counted with the program's.
+void measureScaledViewer()
+{
+    const int seconds = 10;
+    for (const char *scale : {"1", "2"}) {
+        PlayRun paths[2];
+        for (int painted = 0; painted < 2; ++painted) {
+            std::vector<PlayRun> runs;
+            for (int i = 0; i < 3; ++i)
+                runs.push_back(playFor({selfPath(), "--viewer", std::to_string(seconds)}, seconds,
+                                       {std::string("QT_SCALE_FACTOR=") + scale, painted ? "SYREL_NO_XSHM=1" : ""}));
+            std::sort(runs.begin(), runs.end(),
+                      [](const PlayRun &a, const PlayRun &b) { return !(b.total() <= a.total()); });
+            paths[painted] = runs[1];
+        }
+        const double inPlace = paths[0].total(), painted = paths[1].total();
+        row(std::string("CPU, viewer ") + std::to_string(seconds) + " s at " + scale +
+                "x, in place vs painted through Qt (program + X server)",
+            inPlace, "s", "ratio <= 1.0x", std::optional<bool>(!std::isnan(inPlace) && inPlace <= painted), painted);
+        unless(paths[0].why, paths[1].why);
+        char b[300];
+        std::snprintf(b, sizeof b, "viewer at %sx: in place %.2f s + X server %.2f s; painted %.2f s + X server %.2f s",
+                      scale, paths[0].cpu, paths[0].xcpu, paths[1].cpu, paths[1].xcpu);
+        note(b);
+    }
 }
 
 // Other work on the machine, as `stress-ng --cpu N` started elsewhere would
@@ -989,6 +1034,7 @@ int main(int argc, char *argv[])
         app.setQuitOnLastWindowClosed(false);
         installFontSubstitutes();
         measureViewer();
+        measureScaledViewer();
         measureProgramMemory();
         printTable();
         return 0;
@@ -1012,6 +1058,7 @@ int main(int argc, char *argv[])
     }
     measureFirstFrame();
     measureViewer();
+    measureScaledViewer();
     measureProgramMemory();
     const SwitchRun idle = measureSwitches(false);
     switchRows({idle, measureSwitches(true)});

@@ -36,7 +36,7 @@ void report(const char *tag, double value)
     std::fflush(stdout);
 }
 
-Child::Child(const std::vector<std::string> &argv)
+Child::Child(const std::vector<std::string> &argv, const std::vector<std::string> &env)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -50,9 +50,16 @@ Child::Child(const std::vector<std::string> &argv)
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<char *> vars;
+    for (const std::string &e : env)
+        if (!e.empty())
+            vars.push_back(const_cast<char *>(e.c_str()));
+    for (char **e = environ; *e; ++e)
+        vars.push_back(*e);
+    vars.push_back(nullptr);
     m_started = monotonicMs();
     pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0)
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), vars.data()) == 0)
         m_pid = pid;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);

@@ -25,8 +25,9 @@ void report(const char *tag, double value = 0);
 class Child {
 public:
     // Starts argv[0] (a path, or a name looked up in PATH) with stdout on a
-    // pipe; stdin and stderr on /dev/null.  started is the clock just before.
-    explicit Child(const std::vector<std::string> &argv);
+    // pipe; stdin and stderr on /dev/null, and 'env' ("NAME=value") added to
+    // this process's environment.  started is the clock just before.
+    explicit Child(const std::vector<std::string> &argv, const std::vector<std::string> &env = {});
     ~Child();
     Child(const Child &) = delete;
     Child &operator=(const Child &) = delete;

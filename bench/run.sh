@@ -33,4 +33,5 @@ DISPLAY=$display openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 cd "$build"
-DISPLAY=$display QT_LOGGING_RULES='qt.multimedia*=false' PULSE_SERVER=unix:/nonexistent ./syrel-bench 2>/dev/null
+DISPLAY=$display SYREL_XSERVER_PID=$xvfb QT_LOGGING_RULES='qt.multimedia*=false' PULSE_SERVER=unix:/nonexistent \
+  ./syrel-bench "${@:2}" 2>/dev/null

@@ -6,8 +6,8 @@
 #include "debuggerpages.h"
 #include "dock/dock.h"
 #include "scanner.h"
-#include "shell/modwindowfunctions.h"
-#include "shell/variables.h"
+#include "common/modwindowfunctions.h"
+#include "common/variables.h"
 #include "viewer/video.h"
 
 using namespace platform;

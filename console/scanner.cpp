@@ -5,8 +5,8 @@
 
 #include "dock/dock.h"
 #include "platform/kernel32.h"
-#include "shell/modwindowfunctions.h"
-#include "shell/variables.h"
+#include "common/modwindowfunctions.h"
+#include "common/variables.h"
 #include "viewer/video.h"
 
 using namespace platform;

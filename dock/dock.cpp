@@ -10,9 +10,9 @@
 #include "platform/dispatch.h"
 #include "shell/closing.h"
 #include "shell/desktop.h"
-#include "shell/modwindowfunctions.h"
+#include "common/modwindowfunctions.h"
 #include "shell/processing.h"
-#include "shell/variables.h"
+#include "common/variables.h"
 #include "viewer/video.h"
 
 using namespace platform;

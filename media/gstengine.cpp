@@ -5,8 +5,7 @@
 
 #include "session.h"
 #include "workers.h"
-#include "xshm.h"
-#include "xvideo.h"
+#include "x11/xvideo.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

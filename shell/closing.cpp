@@ -4,8 +4,8 @@
 #include "closing.h"
 
 #include "dock/dock.h"
-#include "modwindowfunctions.h"
-#include "variables.h"
+#include "common/modwindowfunctions.h"
+#include "common/variables.h"
 
 #include <QGuiApplication>
 #include <QIcon>

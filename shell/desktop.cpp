@@ -8,7 +8,7 @@
 #include "dock/dock.h"
 #include "platform/accessible.h"
 #include "processing.h"
-#include "variables.h"
+#include "common/variables.h"
 
 #include <QPainter>
 #include <QResizeEvent>

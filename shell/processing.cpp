@@ -5,9 +5,9 @@
 
 #include "console/scanner.h"
 #include "dock/dock.h"
-#include "modwindowfunctions.h"
+#include "common/modwindowfunctions.h"
 #include "platform/dispatch.h"
-#include "variables.h"
+#include "common/variables.h"
 
 using namespace platform;
 

@@ -9,7 +9,7 @@
 #include "console/scanner.h"
 #include "dock/dock.h"
 #include "shell/processing.h"
-#include "shell/variables.h"
+#include "common/variables.h"
 #include "viewer/video.h"
 
 struct Tool {

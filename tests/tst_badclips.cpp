@@ -17,7 +17,7 @@
 #include "shell/desktop.h"
 #include "shell/loading.h"
 #include "shell/processing.h"
-#include "shell/variables.h"
+#include "common/variables.h"
 #include "console/debugger.h"
 #include "support.h"
 #include "viewer/video.h"

@@ -8,7 +8,7 @@
 #include "console/debugger.h"
 #include "console/scanner.h"
 #include "dock/dock.h"
-#include "shell/variables.h"
+#include "common/variables.h"
 #include "support.h"
 #include "tooltable.h"
 

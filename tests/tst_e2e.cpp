@@ -15,7 +15,7 @@
 #include "shell/desktop.h"
 #include "shell/loading.h"
 #include "shell/processing.h"
-#include "shell/variables.h"
+#include "common/variables.h"
 #include "support.h"
 #include "tooltable.h"
 #include "viewer/video.h"

@@ -11,7 +11,7 @@
 #include "shell/desktop.h"
 #include "shell/loading.h"
 #include "shell/processing.h"
-#include "shell/variables.h"
+#include "common/variables.h"
 #include "support.h"
 #include "tooltable.h"
 

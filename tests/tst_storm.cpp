@@ -17,7 +17,7 @@
 #include "shell/closing.h"
 #include "shell/desktop.h"
 #include "shell/processing.h"
-#include "shell/variables.h"
+#include "common/variables.h"
 #include "support.h"
 #include "tooltable.h"
 #include "viewer/video.h"

@@ -7,7 +7,7 @@
 #include "console/debugger.h"
 #include "platform/errors.h"
 #include "dock/dock.h"
-#include "shell/variables.h"
+#include "common/variables.h"
 #include "support.h"
 #include "tooltable.h"
 #include "viewer/video.h"

@@ -4,7 +4,7 @@
 // Fades, opacity and stacking: the alpha values set, in order, and the
 // normalised arguments, for every edge case of the three procedures.
 
-#include "shell/modwindowfunctions.h"
+#include "common/modwindowfunctions.h"
 #include "support.h"
 
 #include <QTest>

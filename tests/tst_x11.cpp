@@ -11,7 +11,7 @@
 #include "dock/dock.h"
 #include "shell/desktop.h"
 #include "shell/processing.h"
-#include "shell/variables.h"
+#include "common/variables.h"
 #include "support.h"
 #include "viewer/video.h"
 

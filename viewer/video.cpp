@@ -8,8 +8,8 @@
 #include "platform/accessible.h"
 #include "platform/dispatch.h"
 #include "platform/errors.h"
-#include "shell/modwindowfunctions.h"
-#include "shell/variables.h"
+#include "common/modwindowfunctions.h"
+#include "common/variables.h"
 
 using namespace platform;
 
