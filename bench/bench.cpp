@@ -19,7 +19,7 @@
 //   syrel-bench --timings         the in-process timings and the fades only
 //   syrel-bench --switches [--busy]  the clip-switch rows alone; --busy: beside a spinning process per core
 
-#include "proc.h"
+#include "testkit/proc.h"
 
 #include "assets/art.h"
 #include "console/debugger.h"
@@ -38,7 +38,8 @@
 #include "shell/processing.h"
 #include "common/variables.h"
 #include "viewer/video.h"
-#include "tests/xwatch.h"
+#include "testkit/wait.h"
+#include "testkit/xwatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,20 +72,7 @@ QElapsedTimer g_clock;
 double now() { return g_clock.nsecsElapsed() / 1e6; }
 
 // Waits, with the event loop running, until done() or the limit.
-bool waitFor(const std::function<bool()> &done, int limitMs)
-{
-    // Blocks in the event loop between checks, so the bench itself takes no CPU.
-    QEventLoop loop;
-    QTimer poll;
-    const double end = now() + limitMs;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || now() >= end)
-            loop.quit();
-    });
-    poll.start(2);
-    loop.exec();
-    return done();
-}
+bool waitFor(const std::function<bool()> &done, int limitMs) { return testkit::waitFor(done, limitMs, 2); }
 
 double median(std::vector<double> v)
 {
@@ -238,11 +226,11 @@ int firstFrameMode(QApplication &app)
     startLikeTheProgram();
     Forms::show<Loading>();
     QObject::connect(Forms::find<Loading>()->WindowsMediaPlayer1, &WindowsMediaPlayer::frameShown, [] {
-        bench::report("frame");
+        testkit::report("frame");
         std::_Exit(0);   // only the first frame is of interest: skip the teardown
     });
     QTimer::singleShot(15000, [] {
-        bench::report("failed");
+        testkit::report("failed");
         std::_Exit(1);
     });
     return app.exec();
@@ -257,16 +245,16 @@ int viewerMode(QApplication &app, int seconds)
     QTimer window;
     window.setSingleShot(true);
     window.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&window, &QTimer::timeout, [&] { bench::report("done", frames); });
+    QObject::connect(&window, &QTimer::timeout, [&] { testkit::report("done", frames); });
     QObject::connect(player, &WindowsMediaPlayer::frameShown, [&] {
         if (++frames == 0) {
-            bench::report("playing");
+            testkit::report("playing");
             window.start(seconds * 1000);
         }
     });
     QTimer::singleShot(15000, [&] {
         if (frames < 0)
-            bench::report("failed");
+            testkit::report("failed");
     });
     return app.exec();   // killed by the bench once it has read its figures
 }
@@ -285,8 +273,8 @@ int restMode(QApplication &app, int seconds)
         Forms::show<Scanner>();
         // Settled: shown, framed, painted, fonts loaded.
         QTimer::singleShot(2000, [seconds] {
-            bench::report("ready");
-            QTimer::singleShot(seconds * 1000, [] { bench::report("done"); });
+            testkit::report("ready");
+            QTimer::singleShot(seconds * 1000, [] { testkit::report("done"); });
         });
     });
     strip.start(50);
@@ -317,7 +305,7 @@ void pauseBetweenRuns() { std::this_thread::sleep_for(std::chrono::milliseconds(
 constexpr int FirstFrameLimitMs = 20000;
 double firstFrame(const std::vector<std::string> &argv)
 {
-    bench::Child c(argv);
+    testkit::Child c(argv);
     double at = 0;
     const bool seen = c.waitFor("frame", FirstFrameLimitMs, &at);
     c.finish(true);
@@ -392,13 +380,13 @@ FfmpegRun ffmpegDecodeAndScale(const std::string &file, int frames, bool paced =
     argv.insert(argv.end(), {"-f", "null", "-"});
     if (paced)
         argv.insert(argv.begin() + 1, "-re");
-    bench::Child c(argv);
+    testkit::Child c(argv);
     if (!c.ok())
         return {};
     const rusage u = c.finish(false);
     if (!c.succeeded())
         return {};
-    return {bench::rusageSeconds(u), u.ru_maxrss};
+    return {testkit::rusageSeconds(u), u.ru_maxrss};
 }
 
 // A player run: CPU and frames over SECONDS from its first frame on, and its peak memory.
@@ -418,7 +406,7 @@ double cpuBetween(double c0, double c1) { return c0 >= 0 && c1 >= c0 ? c1 - c0 :
 double xServerCpu()
 {
     const QByteArray pid = qgetenv("SYREL_XSERVER_PID");
-    const double cpu = pid.isEmpty() ? -1 : bench::cpuSeconds(pid_t(pid.toInt()));
+    const double cpu = pid.isEmpty() ? -1 : testkit::cpuSeconds(pid_t(pid.toInt()));
     return cpu >= 0 ? cpu : 0;
 }
 
@@ -426,19 +414,19 @@ PlayRun playFor(const std::vector<std::string> &argv, int seconds, const std::ve
 {
     PlayRun run;
     const int limitMs = 30000;
-    bench::Child c(argv, env);
+    testkit::Child c(argv, env);
     if (!c.ok()) {
         run.why = argv[0] + " could not be started";
     } else if (!c.waitFor("playing", limitMs)) {
         run.why = "no first picture within " + std::to_string(limitMs / 1000) + " s";
     } else {
-        const double c0 = bench::cpuSeconds(c.pid()), x0 = xServerCpu();
-        const double w0 = bench::monotonicMs();
+        const double c0 = testkit::cpuSeconds(c.pid()), x0 = xServerCpu();
+        const double w0 = testkit::monotonicMs();
         if (c.waitFor("done", seconds * 1000 + limitMs, nullptr, &run.frames)) {
-            run.cpu = cpuBetween(c0, bench::cpuSeconds(c.pid()));
+            run.cpu = cpuBetween(c0, testkit::cpuSeconds(c.pid()));
             run.xcpu = xServerCpu() - x0;
-            run.wall = (bench::monotonicMs() - w0) / 1000;
-            run.hwmKb = bench::statusKb(c.pid(), "VmHWM");
+            run.wall = (testkit::monotonicMs() - w0) / 1000;
+            run.hwmKb = testkit::statusKb(c.pid(), "VmHWM");
             if (std::isnan(run.cpu))
                 run.why = "its CPU time could not be read from /proc";
         } else {
@@ -455,21 +443,21 @@ PlayRun playFor(const std::vector<std::string> &argv, int seconds, const std::ve
 PlayRun playSilentFor(const std::vector<std::string> &argv, int settleMs, int seconds)
 {
     PlayRun run;
-    bench::Child c(argv);
+    testkit::Child c(argv);
     if (!c.ok()) {
         run.why = argv[0] + " could not be started";
         return run;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
-    const double c0 = bench::cpuSeconds(c.pid()), x0 = xServerCpu();
-    const double w0 = bench::monotonicMs();
+    const double c0 = testkit::cpuSeconds(c.pid()), x0 = xServerCpu();
+    const double w0 = testkit::monotonicMs();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    run.cpu = cpuBetween(c0, bench::cpuSeconds(c.pid()));
+    run.cpu = cpuBetween(c0, testkit::cpuSeconds(c.pid()));
     run.xcpu = xServerCpu() - x0;
     // Still running at the end: a player that gave up is not measured.
     if (!std::isnan(run.cpu) && waitpid(c.pid(), nullptr, WNOHANG) == 0) {
-        run.wall = (bench::monotonicMs() - w0) / 1000;
-        run.hwmKb = bench::statusKb(c.pid(), "VmHWM");
+        run.wall = (testkit::monotonicMs() - w0) / 1000;
+        run.hwmKb = testkit::statusKb(c.pid(), "VmHWM");
     } else {
         run.cpu = NAN;
         run.why = argv[0] + " ended before its " + std::to_string(seconds) + " s were up";
@@ -674,7 +662,8 @@ void measureProgramMemory(int seconds = 10)
     // xdotool's answer: the ids of the program's visible windows captioned
     // with one space (the dock, then the viewer too).
     auto captionedSpace = [](pid_t pid) {
-        bench::Child x({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^ $"});
+        testkit::Child x(
+            {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^ $"});
         std::vector<std::string> ids;
         for (std::string line; x.readLine(line, 5000);)
             ids.push_back(line);
@@ -682,7 +671,7 @@ void measureProgramMemory(int seconds = 10)
         return ids;
     };
     auto waitWindows = [&](pid_t pid, size_t n) {
-        for (const double end = bench::monotonicMs() + 30000; bench::monotonicMs() < end;) {
+        for (const double end = testkit::monotonicMs() + 30000; testkit::monotonicMs() < end;) {
             if (captionedSpace(pid).size() >= n)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -691,24 +680,24 @@ void measureProgramMemory(int seconds = 10)
     };
     long desktopKb = -1, viewerKb = -1;
     std::string why;
-    bench::Child p({besideSelf("syrel")});
+    testkit::Child p({besideSelf("syrel")});
     if (!p.ok()) {
         why = "syrel could not be started";
     } else if (!waitWindows(p.pid(), 1)) {
         why = "no dock within 30 s";
     } else {
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        desktopKb = bench::statusKb(p.pid(), "VmHWM");
+        desktopKb = testkit::statusKb(p.pid(), "VmHWM");
         const std::vector<std::string> dock = captionedSpace(p.pid());
         // The viewer's icon, 47 x 38 px into the dock.
-        bench::Child click(
+        testkit::Child click(
             {"xdotool", "mousemove", "--window", dock.empty() ? "0" : dock.front(), "47", "38", "click", "1"});
         click.finish(false);
         if (!waitWindows(p.pid(), 2)) {
             why = "no viewer within 30 s of a click on its icon";
         } else {
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
-            viewerKb = bench::statusKb(p.pid(), "VmHWM");
+            viewerKb = testkit::statusKb(p.pid(), "VmHWM");
         }
     }
     p.finish(true);
@@ -749,13 +738,13 @@ SwitchRun measureSwitches(bool busy)
         double ms = 0, runMs = 0, waitMs = 0;
     };
     double lastTick = now(), switchedAt = -1, firstPicture = -1;
-    bench::ThreadTimes lastTimes = bench::threadTimes();
+    testkit::ThreadTimes lastTimes = testkit::threadTimes();
     Gap longest;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const double t = now();
-        const bench::ThreadTimes times = bench::threadTimes();
+        const testkit::ThreadTimes times = testkit::threadTimes();
         if (switchedAt >= 0 && t - switchedAt <= 1000 && t - lastTick > longest.ms)
             longest = {t - lastTick, times.runMs - lastTimes.runMs, times.waitMs - lastTimes.waitMs};
         lastTick = t;
@@ -859,16 +848,16 @@ void measureRest()
 {
     const int seconds = 10;
     const int limitMs = 60000;
-    bench::Child r({selfPath(), "--rest", std::to_string(seconds)});
+    testkit::Child r({selfPath(), "--rest", std::to_string(seconds)});
     double share = NAN;
     std::string why = "the dock and consoles were not up and settled within " + std::to_string(limitMs / 1000) + " s";
     if (r.waitFor("ready", limitMs)) {
-        const double c0 = bench::cpuSeconds(r.pid());
-        const double w0 = bench::monotonicMs();
+        const double c0 = testkit::cpuSeconds(r.pid());
+        const double w0 = testkit::monotonicMs();
         why = "it did not end its " + std::to_string(seconds) + " s within " +
               std::to_string(seconds + limitMs / 1000) + " s";
         if (r.waitFor("done", seconds * 1000 + limitMs)) {
-            share = cpuBetween(c0, bench::cpuSeconds(r.pid())) / ((bench::monotonicMs() - w0) / 1000) * 100;
+            share = cpuBetween(c0, testkit::cpuSeconds(r.pid())) / ((testkit::monotonicMs() - w0) / 1000) * 100;
             why = "its CPU time could not be read from /proc";
         }
     }

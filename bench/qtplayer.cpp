@@ -12,7 +12,7 @@
 //                                  on until it is ended
 // Prints "failed" if no frame comes within 15 s.
 
-#include "proc.h"
+#include "testkit/proc.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -41,26 +41,26 @@ int main(int argc, char *argv[])
     QTimer window;
     window.setSingleShot(true);
     window.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&window, &QTimer::timeout, [&] { bench::report("done", frames); });
+    QObject::connect(&window, &QTimer::timeout, [&] { testkit::report("done", frames); });
     QObject::connect(view.videoSink(), &QVideoSink::videoFrameChanged, [&](const QVideoFrame &frame) {
         if (!frame.isValid())
             return;
         if (++frames > 0)
             return;
         if (seconds <= 0) {
-            bench::report("frame");
+            testkit::report("frame");
             std::_Exit(0);   // only the first frame is of interest: skip the teardown
         }
-        bench::report("playing");
+        testkit::report("playing");
         window.start(seconds * 1000);
     });
     QObject::connect(&player, &QMediaPlayer::errorOccurred, [] {
-        bench::report("failed");
+        testkit::report("failed");
         std::_Exit(1);
     });
     QTimer::singleShot(15000, [&] {
         if (frames < 0) {
-            bench::report("failed");
+            testkit::report("failed");
             std::_Exit(1);
         }
     });

@@ -3,7 +3,8 @@
 
 #include "support.h"
 
-#include "bench/proc.h"
+#include "testkit/proc.h"
+#include "testkit/wait.h"
 #include "console/consolewindow.h"
 #include "media/gstengine.h"
 #include "platform/fonts.h"
@@ -234,23 +235,7 @@ void click(QWidget *w)
     QCoreApplication::sendEvent(w, &release);
 }
 
-bool waitFor(const std::function<bool()> &done, int limitMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer look, limit;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    look.start(1);
-    limit.setSingleShot(true);
-    limit.start(limitMs);
-    loop.exec();
-    return done();
-}
+bool waitFor(const std::function<bool()> &done, int limitMs) { return testkit::waitFor(done, limitMs); }
 
 // ------------------------------------------------------------ stalls --
 
@@ -259,7 +244,7 @@ namespace {
 // kernel does not tell (every gap then counts in full).
 double waitedForCoreMs()
 {
-    const double w = bench::threadTimes().waitMs;
+    const double w = testkit::threadTimes().waitMs;
     return std::isnan(w) ? 0 : w;
 }
 }   // namespace
@@ -267,10 +252,10 @@ double waitedForCoreMs()
 StallWatch::StallWatch() : m_timer(std::make_unique<QTimer>())
 {
     auto *timer = static_cast<QTimer *>(m_timer.get());
-    m_lastMs = bench::monotonicMs();
+    m_lastMs = testkit::monotonicMs();
     m_lastWaitMs = waitedForCoreMs();
     QObject::connect(timer, &QTimer::timeout, [this] {
-        const double t = bench::monotonicMs(), waited = waitedForCoreMs();
+        const double t = testkit::monotonicMs(), waited = waitedForCoreMs();
         m_longest = std::max(m_longest, t - m_lastMs);
         m_longestOwn = std::max(m_longestOwn, t - m_lastMs - (waited - m_lastWaitMs));
         m_lastMs = t;

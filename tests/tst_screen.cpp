@@ -7,7 +7,7 @@
 // dock ending the run; every tool reached from the dock with keys alone;
 // and a clear word when there is no display at all.
 
-#include "xwatch.h"
+#include "testkit/xwatch.h"
 
 #include <QMap>
 #include <QProcess>

@@ -21,7 +21,7 @@
 
 extern char **environ;
 
-namespace bench {
+namespace testkit {
 
 double monotonicMs()
 {
@@ -186,4 +186,4 @@ ThreadTimes threadTimes()
     return {run / 1e6, wait / 1e6};
 }
 
-}   // namespace bench
+}   // namespace testkit

@@ -14,7 +14,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace bench {
+namespace testkit {
 
 // CLOCK_MONOTONIC, in milliseconds.
 double monotonicMs();
@@ -71,4 +71,4 @@ struct ThreadTimes {
 };
 ThreadTimes threadTimes();
 
-}   // namespace bench
+}   // namespace testkit
