@@ -65,6 +65,10 @@ void suspendX(bool on)
     if (!ext || !ext->present)
         return;
     xcb_screensaver_suspend(c, on ? 1 : 0);
+    // Suspending keeps it from coming on, not off: one already on (the
+    // screen idle before the clip began) is woken.
+    if (on)
+        xcb_force_screen_saver(c, XCB_SCREEN_SAVER_RESET);
     xcb_flush(c);
 }
 

@@ -115,6 +115,9 @@ address = manager.stdout.readline().strip()
 if not address.startswith("SESSION_MANAGER="):
     sys.exit("services.py: the session manager did not start: " + address)
 env = dict(os.environ, SESSION_MANAGER=address.split("=", 1)[1])
+# Started on a screen already blanked by the X server's screensaver, as
+# from a terminal after a while: the clip wakes it.
+check(wait(screensaver_on, 15), "the X server's screensaver is on before the start")
 run = subprocess.Popen([program], env=env)
 
 
@@ -132,6 +135,7 @@ check(wait(lambda: held() == 1, 30), "the boot clip inhibits the screensaver")
 first = inhibited_calls()[:1]
 check(bool(first) and first[0][1][0] == "Syrel" and bool(first[0][1][1]),
       "Inhibit names the program and a reason: %r" % (first[0][1] if first else None,))
+check(wait(lambda: not screensaver_on(), 10), "the boot clip wakes the screen")
 time.sleep(3.5)
 check(not screensaver_on(), "the X server's screensaver stays off 3.5 s into the boot clip")
 
