@@ -146,6 +146,147 @@ public:
     }
 };
 
+// Qt's own interfaces for these controls tell their places in Qt's scaled
+// units; these tell the same in screen pixels.
+
+// A command button, pressed after the reader's call is over.
+class AccessibleCommand : public InScreenPixels<QAccessibleWidget> {
+public:
+    explicit AccessibleCommand(CommandButton *w) : InScreenPixels(w, QAccessible::Button) {}
+    CommandButton *button() const { return static_cast<CommandButton *>(widget()); }
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? button()->text() : own;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = button()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList(pressAction()) << QAccessibleWidget::actionNames(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            clickLater(button());
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+// A progress bar and its value, in the program's own units.
+class AccessibleProgress : public InScreenPixels<QAccessibleWidget>, public QAccessibleValueInterface {
+public:
+    explicit AccessibleProgress(ProgressBar *w) : InScreenPixels(w, QAccessible::ProgressBar) {}
+    ProgressBar *bar() const { return static_cast<ProgressBar *>(widget()); }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QVariant currentValue() const override { return bar()->Value(); }
+    void setCurrentValue(const QVariant &) override {}   // only the program moves it
+    QVariant maximumValue() const override { return bar()->Max(); }
+    QVariant minimumValue() const override { return bar()->Min(); }
+    QVariant minimumStepSize() const override { return 0; }
+};
+
+// The single-line input: its text, caret and selection.
+class AccessibleInput : public InScreenPixels<QAccessibleWidget>,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface {
+public:
+    explicit AccessibleInput(TextBox *w) : InScreenPixels(w, QAccessible::EditableText) {}
+    TextBox *box() const { return static_cast<TextBox *>(widget()); }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (t == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? box()->text() : QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString &text) override
+    {
+        if (t == QAccessible::Value)
+            replaceText(0, characterCount(), text);
+        else
+            QAccessibleWidget::setText(t, text);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = !box()->isReadOnly();
+        s.readOnly = box()->isReadOnly();
+        s.selectableText = true;
+        return s;
+    }
+
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && box()->hasSelectedText()) {
+            *start = box()->selectionStart();
+            *end = *start + box()->selectionLength();
+        }
+    }
+    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { box()->deselect(); }
+    void setSelection(int, int start, int end) override { box()->setSelection(start, end - start); }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return box()->text().mid(start, end - start); }
+    int characterCount() const override { return int(box()->text().size()); }
+    // Measured from the caret, which follows the line's scrolling.
+    QRect characterRect(int offset) const override
+    {
+        const QString t = box()->text();
+        if (offset < 0 || offset >= t.size())
+            return {};
+        const QFontMetrics fm(box()->font());
+        const QRect caret = box()->caretRect();
+        const int x = caret.center().x() - fm.horizontalAdvance(t.left(box()->cursorPosition())) +
+                      fm.horizontalAdvance(t.left(offset));
+        const QRect r(box()->mapToGlobal(QPoint(x, caret.top())),
+                      QSize(fm.horizontalAdvance(t.at(offset)), caret.height()));
+        return toScreenPixels(r, box());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint p = box()->mapFromGlobal(fromScreenPixels(point, box()));
+        return box()->rect().contains(p) ? box()->cursorPositionAt(p) : -1;
+    }
+    void scrollToSubstring(int start, int) override { box()->setCursorPosition(start); }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        Q_UNUSED(offset);
+        return {};
+    }
+
+    // Through the line's own editing, so its checks apply.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        if (box()->isReadOnly())
+            return;
+        box()->setSelection(start, end - start);
+        if (text.isEmpty() && start != end)
+            box()->del();
+        else
+            box()->insert(text);
+    }
+};
+
 // One line of an output list.
 class AccessibleLine : public QAccessibleInterface {
 public:
@@ -381,6 +522,12 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new AccessibleLabel(static_cast<Label *>(object));
     if (className == QLatin1String("platform::ListBox"))
         return new AccessibleOutput(static_cast<ListBox *>(object));
+    if (className == QLatin1String("platform::TextBox"))
+        return new AccessibleInput(static_cast<TextBox *>(object));
+    if (className == QLatin1String("platform::CommandButton"))
+        return new AccessibleCommand(static_cast<CommandButton *>(object));
+    if (className == QLatin1String("platform::ProgressBar"))
+        return new AccessibleProgress(static_cast<ProgressBar *>(object));
     return nullptr;
 }
 }   // namespace

@@ -88,6 +88,8 @@ public:
     TextBox(QWidget *parent, const QString &name);
     QString Text() const { return text(); }
     void setText(const QString &t) { QLineEdit::setText(t); }
+    // Where the caret is drawn, the line's scrolling included.
+    QRect caretRect() const { return cursorRect(); }
 
 signals:
     void KeyPress(int keyAscii);

@@ -140,6 +140,15 @@ private slots:
         const QRect line = list->visualItemRect(list->item(1)).translated(list->viewport()->pos());
         QCOMPARE(output->child(1)->rect(), onScreen(list, line));
         QCOMPARE(output->textInterface()->characterRect(40), onScreen(list, line));
+
+        // The input line, and a character in it found where it is drawn.
+        TextBox *field = Forms::get<Debugger>().Text1;
+        field->setText(QStringLiteral("help"));
+        QAccessibleInterface *input = QAccessible::queryAccessibleInterface(field);
+        QCOMPARE(input->rect(), onScreen(field, field->rect()));
+        const QRect h = input->textInterface()->characterRect(2);
+        QVERIFY(input->rect().contains(h));
+        QCOMPARE(input->textInterface()->offsetAtPoint(h.center()), 2);
     }
 
     void dockPicturesKeepTheirLogicalSizes()
