@@ -498,18 +498,32 @@ void AccessibleOutput::notify(const QString &text)
     QAccessible::updateAccessibility(&event);
 }
 
-// What is written in one go, by the event loop's turn: blank lines, there
-// for the eye, are left out.
+// Lines are told as written in one go, by the event loop's turn: one text
+// insertion for them all, as a reader under load (Orca past 50 events
+// waiting) drops events, then the notification, without the blank lines
+// that are there for the eye.
 const char *const Unread = "syrelUnreadLines";
+const char *const UnreadFrom = "syrelUnreadFrom";
 
 void tellUnread(ListBox *list)
 {
     const QStringList lines = list->property(Unread).toStringList();
+    const int from = list->property(UnreadFrom).toInt();
     list->setProperty(Unread, QVariant());
     if (lines.isEmpty() || !QAccessible::isActive())
         return;
-    if (auto *out = dynamic_cast<AccessibleOutput *>(QAccessible::queryAccessibleInterface(list)))
-        out->notify(lines.join(QLatin1Char('\n')));
+    QString text;
+    QStringList said;
+    for (const QString &line : lines) {
+        text += line + QLatin1Char('\n');
+        if (!line.trimmed().isEmpty())
+            said << line;
+    }
+    QAccessibleTextInsertEvent event(list, from, text);
+    QAccessible::updateAccessibility(&event);
+    auto *out = dynamic_cast<AccessibleOutput *>(QAccessible::queryAccessibleInterface(list));
+    if (out && !said.isEmpty())
+        out->notify(said.join(QLatin1Char('\n')));
 }
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
@@ -540,19 +554,18 @@ void announceLine(ListBox *list, int row)
 {
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextInsertEvent event(list, lineStart(list, row), list->List(row) + QLatin1Char('\n'));
-    QAccessible::updateAccessibility(&event);
-    if (list->List(row).trimmed().isEmpty())
-        return;
     const QVariant held = list->property(Unread);
-    list->setProperty(Unread, held.toStringList() << list->List(row));
-    if (!held.isValid())
+    if (!held.isValid()) {
+        list->setProperty(UnreadFrom, lineStart(list, row));
         QMetaObject::invokeMethod(
             list, [list] { tellUnread(list); }, Qt::QueuedConnection);
+    }
+    list->setProperty(Unread, held.toStringList() << list->List(row));
 }
 
 void announceCleared(ListBox *list, const QString &text)
 {
+    tellUnread(list);   // what was written before, first
     if (!QAccessible::isActive() || text.isEmpty())
         return;
     QAccessibleTextRemoveEvent event(list, 0, text);

@@ -159,6 +159,27 @@ def wait(cond, limit=30.0):
     return None
 
 
+def answer_spoken(console, command):
+    """Types a command into the console; Orca must speak every line it
+    writes, echo first, as one notification, blank lines left out."""
+    field = [c for c in console if c.getRole() == pyatspi.ROLE_TEXT][0]
+    output = [c for c in console if c.getRole() == pyatspi.ROLE_LIST][0]
+    before = output.childCount
+    check(wait(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10) is not None,
+          "the command line of '%s' has the focus" % console.name)
+    mark = len(spoken())
+    # A busy Orca holds each key for a while before Qt takes it.
+    subprocess.run(["xdotool", "type", "--delay", "80", command], check=True)
+    check(wait(lambda: field.queryText().getText(0, -1) == command, 90) is not None,
+          "the input line holds '%s'" % command)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    said = said_after(mark, lambda s: s.startswith("notification Commande > " + command), 90)
+    written = wait(lambda: [c.name for c in output][before:] if output.childCount > before + 1 else None, 10)
+    wanted = "notification " + "\n".join(line for line in written or [] if line.strip())
+    check(said is not None and (said == wanted or said == wanted + "."),
+          "Orca speaks all %d lines written after '%s': %r" % (len(written or []), command, said))
+
+
 def press(button):
     button.queryAction().doAction(actions(button).index("Press"))
 
@@ -218,16 +239,17 @@ try:
     subprocess.run(["xdotool", "key", "Return"], check=True)
     lines = wait(lambda: [c.name for c in output][banner:] if output.childCount > banner + 3 else None, 10)
     check(lines is not None and lines[0] == "Commande > help", "the echo and the help page are listed")
-    # The banner, the echo and the answer: every line as it comes.
+    # The banner, then the echo with its answer: the lines written in one
+    # go told in one insertion, each where it starts in the list's text.
     every = [c.name for c in output]
-    wait(lambda: len(inserted) >= len(every), 10)
-    check([text for _, text, _ in inserted] == [line + "\n" for line in every],
-          "each new line is announced with its text, in order: %s" % inserted[banner:banner + 2])
+    whole = "".join(line + "\n" for line in every)
+    wait(lambda: sum(len(text) for _, text, _ in inserted) >= len(whole), 10)
+    check("".join(text for _, text, _ in inserted) == whole and len(inserted) == 2,
+          "the banner and the answer are announced with their text, in order: %s" % inserted)
     check(all(window == "Debugger" for window, _, _ in inserted), "the announcements come from the Debugger")
-    # Each line where it starts in the list's text, as a reader moves by offsets.
+    check([offset for _, _, offset in inserted] == [0, len(inserted[0][1])],
+          "each is announced at its offset: %s" % [offset for _, _, offset in inserted])
     starts = [sum(len(line) + 1 for line in every[:i]) for i in range(len(every))]
-    check([offset for _, _, offset in inserted] == starts,
-          "each line is announced at its offset: %s" % [offset for _, _, offset in inserted][banner:banner + 3])
     check(output[banner].getIndexInParent() == banner, "a line knows its place in the list")
     text = output.queryText()
     check(text.getText(0, -1) == "".join(c.name + "\n" for c in output), "the list reads as one text")
@@ -239,17 +261,7 @@ try:
         # Every line written, echo first, spoken as one notification; the
         # 23 lines of the developers' page too.  Blank lines are left out.
         for command in ("help", "scintillarium"):
-            before = output.childCount
-            check(wait(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10) is not None,
-                  "the command line has the focus again")
-            mark = len(spoken())
-            subprocess.run(["xdotool", "type", "--delay", "80", command], check=True)
-            subprocess.run(["xdotool", "key", "Return"], check=True)
-            said = said_after(mark, lambda s: s.startswith("notification Commande > " + command))
-            written = wait(lambda: [c.name for c in output][before:] if output.childCount > before + 3 else None, 10)
-            wanted = "notification " + "\n".join(line for line in written or [] if line.strip())
-            check(said is not None and (said == wanted or said == wanted + "."),
-                  "Orca speaks all %d lines written after '%s': %r" % (len(written or []), command, said))
+            answer_spoken(debugger, command)
 
     # The viewer: its labels readable, the clickable ones pressable.
     press(viewer_icon)
@@ -266,8 +278,17 @@ try:
         check(not unnamed, "nothing unnamed shows in the viewer: %s" % unnamed)
 
     # The Scanner, through the strip, named apart from the viewer.
+    mark = len(spoken())
     press(scanner_icon)
-    check(wait(lambda: windows().get("Scanner")) is not None, "the Scanner's button opens the window 'Scanner'")
+    scanner = wait(lambda: windows().get("Scanner"))
+    check(scanner is not None, "the Scanner's button opens the window 'Scanner'")
+    if with_orca and scanner is not None:
+        # Typed once Orca, past the loading bar's many values, is at the
+        # input line, as a user would: before that it drops what is not
+        # focused ("deluge").
+        check(said_after(mark, lambda s: s == "Commande text.", 120) is not None,
+              "Orca says the Scanner's input line: %s" % spoken()[mark:][-4:])
+        answer_spoken(scanner, "start")
 
     # Pressed again, each button closes its tool.
     for icon, name in ((viewer_icon, "Syrel World Viewer"), (debugger_icon, "Debugger"), (scanner_icon, "Scanner")):
