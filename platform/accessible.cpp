@@ -416,10 +416,6 @@ public:
 
     // Tells of lines written together (an echo and its answer) at once.
     void notify(const QString &text);
-    QAccessibleInterface *latestNotice() const
-    {
-        return m_notices.isEmpty() ? nullptr : QAccessible::accessibleInterface(m_notices.last());
-    }
 
 private:
     const QListWidgetItem *itemAtScreenPixel(const QPoint &p) const
@@ -570,13 +566,6 @@ void announceCleared(ListBox *list, const QString &text)
         return;
     QAccessibleTextRemoveEvent event(list, 0, text);
     QAccessible::updateAccessibility(&event);
-}
-
-QString lastNotice(ListBox *list)
-{
-    auto *out = dynamic_cast<AccessibleOutput *>(QAccessible::queryAccessibleInterface(list));
-    QAccessibleInterface *n = out ? out->latestNotice() : nullptr;
-    return n ? n->text(QAccessible::Name) : QString();
 }
 
 namespace {

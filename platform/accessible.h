@@ -22,9 +22,6 @@ class ListBox;
 // emptied (with the text it held).
 void announceLine(ListBox *list, int row);
 void announceCleared(ListBox *list, const QString &text);
-// The text of the notification a screen reader was last given for the
-// list's new lines, empty if none.
-QString lastNotice(ListBox *list);
 
 // Makes the program's controls known to Qt's accessibility; done once,
 // before the first window is made (it runs by itself at start).
