@@ -8,11 +8,62 @@
 
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QScreen>
 
 namespace platform {
 
 namespace {
 const char *const LeftOut = "syrelLeftOutOfAccessibleTree";
+
+// A screen reader counts in screen pixels; Qt 6.4's bridge hands on our
+// rectangles as they are, in Qt's scaled units.  Within a screen Qt scales
+// from the screen's corner, which both units share.
+qreal scaleOf(const QWidget *w)
+{
+    const QScreen *s = w ? w->screen() : nullptr;
+    return s ? s->devicePixelRatio() : 1.0;
+}
+
+QPoint screenCorner(const QWidget *w) { return w && w->screen() ? w->screen()->geometry().topLeft() : QPoint(); }
+
+QRect toScreenPixels(const QRect &r, const QWidget *w)
+{
+    const qreal f = scaleOf(w);
+    if (f == 1.0 || r.isNull())
+        return r;
+    const QPoint o = screenCorner(w);
+    const QPointF at = QPointF(o) + QPointF(r.topLeft() - o) * f;
+    return QRect(qRound(at.x()), qRound(at.y()), qRound(r.width() * f), qRound(r.height() * f));
+}
+
+QPoint fromScreenPixels(const QPoint &p, const QWidget *w)
+{
+    const qreal f = scaleOf(w);
+    if (f == 1.0)
+        return p;
+    const QPoint o = screenCorner(w);
+    const QPointF at = QPointF(o) + QPointF(p - o) / f;
+    return QPoint(qFloor(at.x()), qFloor(at.y()));
+}
+
+// A widget's interface that speaks screen pixels both ways.
+template <class Base> class InScreenPixels : public Base {
+public:
+    using Base::Base;
+    QRect rect() const override { return toScreenPixels(Base::rect(), this->widget()); }
+    // By the children's own places: not all of them are told in screen pixels.
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint p = fromScreenPixels(QPoint(x, y), this->widget());
+        for (int i = this->childCount() - 1; i >= 0; --i) {
+            QAccessibleInterface *c = this->child(i);
+            const auto *w = c && c->isValid() ? qobject_cast<const QWidget *>(c->object()) : nullptr;
+            if (w && QRect(w->mapToGlobal(QPoint()), w->size()).contains(p))
+                return c;
+        }
+        return nullptr;
+    }
+};
 
 QList<QWidget *> treeChildren(const QWidget *w)
 {
@@ -25,9 +76,9 @@ QList<QWidget *> treeChildren(const QWidget *w)
 
 // A top-level window: the window role (Qt gives a plain widget a filler's),
 // and only the controls a user can meet.
-class AccessibleForm : public QAccessibleWidget {
+class AccessibleForm : public InScreenPixels<QAccessibleWidget> {
 public:
-    explicit AccessibleForm(QWidget *w) : QAccessibleWidget(w, QAccessible::Window) {}
+    explicit AccessibleForm(QWidget *w) : InScreenPixels(w, QAccessible::Window) {}
     int childCount() const override { return int(treeChildren(widget()).size()); }
     QAccessibleInterface *child(int index) const override
     {
@@ -54,9 +105,9 @@ template <class T> void clickLater(T *control)
 }
 
 // A control a handler may listen to: a screen reader can press it then.
-template <class Control> class AccessiblePressable : public QAccessibleWidget {
+template <class Control> class AccessiblePressable : public InScreenPixels<QAccessibleWidget> {
 public:
-    AccessiblePressable(Control *w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+    AccessiblePressable(Control *w, QAccessible::Role role) : InScreenPixels(w, role) {}
     Control *control() const { return static_cast<Control *>(widget()); }
     QStringList actionNames() const override
     {
@@ -95,6 +146,147 @@ public:
     }
 };
 
+// Qt's own interfaces for these controls tell their places in Qt's scaled
+// units; these tell the same in screen pixels.
+
+// A command button, pressed after the reader's call is over.
+class AccessibleCommand : public InScreenPixels<QAccessibleWidget> {
+public:
+    explicit AccessibleCommand(CommandButton *w) : InScreenPixels(w, QAccessible::Button) {}
+    CommandButton *button() const { return static_cast<CommandButton *>(widget()); }
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? button()->text() : own;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = button()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList(pressAction()) << QAccessibleWidget::actionNames(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            clickLater(button());
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+// A progress bar and its value, in the program's own units.
+class AccessibleProgress : public InScreenPixels<QAccessibleWidget>, public QAccessibleValueInterface {
+public:
+    explicit AccessibleProgress(ProgressBar *w) : InScreenPixels(w, QAccessible::ProgressBar) {}
+    ProgressBar *bar() const { return static_cast<ProgressBar *>(widget()); }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QVariant currentValue() const override { return bar()->Value(); }
+    void setCurrentValue(const QVariant &) override {}   // only the program moves it
+    QVariant maximumValue() const override { return bar()->Max(); }
+    QVariant minimumValue() const override { return bar()->Min(); }
+    QVariant minimumStepSize() const override { return 0; }
+};
+
+// The single-line input: its text, caret and selection.
+class AccessibleInput : public InScreenPixels<QAccessibleWidget>,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface {
+public:
+    explicit AccessibleInput(TextBox *w) : InScreenPixels(w, QAccessible::EditableText) {}
+    TextBox *box() const { return static_cast<TextBox *>(widget()); }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (t == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? box()->text() : QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString &text) override
+    {
+        if (t == QAccessible::Value)
+            replaceText(0, characterCount(), text);
+        else
+            QAccessibleWidget::setText(t, text);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = !box()->isReadOnly();
+        s.readOnly = box()->isReadOnly();
+        s.selectableText = true;
+        return s;
+    }
+
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && box()->hasSelectedText()) {
+            *start = box()->selectionStart();
+            *end = *start + box()->selectionLength();
+        }
+    }
+    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { box()->deselect(); }
+    void setSelection(int, int start, int end) override { box()->setSelection(start, end - start); }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return box()->text().mid(start, end - start); }
+    int characterCount() const override { return int(box()->text().size()); }
+    // Measured from the caret, which follows the line's scrolling.
+    QRect characterRect(int offset) const override
+    {
+        const QString t = box()->text();
+        if (offset < 0 || offset >= t.size())
+            return {};
+        const QFontMetrics fm(box()->font());
+        const QRect caret = box()->caretRect();
+        const int x = caret.center().x() - fm.horizontalAdvance(t.left(box()->cursorPosition())) +
+                      fm.horizontalAdvance(t.left(offset));
+        const QRect r(box()->mapToGlobal(QPoint(x, caret.top())),
+                      QSize(fm.horizontalAdvance(t.at(offset)), caret.height()));
+        return toScreenPixels(r, box());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint p = box()->mapFromGlobal(fromScreenPixels(point, box()));
+        return box()->rect().contains(p) ? box()->cursorPositionAt(p) : -1;
+    }
+    void scrollToSubstring(int start, int) override { box()->setCursorPosition(start); }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        Q_UNUSED(offset);
+        return {};
+    }
+
+    // Through the line's own editing, so its checks apply.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        if (box()->isReadOnly())
+            return;
+        box()->setSelection(start, end - start);
+        if (text.isEmpty() && start != end)
+            box()->del();
+        else
+            box()->insert(text);
+    }
+};
+
 // One line of an output list.
 class AccessibleLine : public QAccessibleInterface {
 public:
@@ -117,7 +309,7 @@ public:
         if (!isValid())
             return {};
         const QRect r = m_list->visualItemRect(m_list->item(m_row));
-        return QRect(m_list->viewport()->mapToGlobal(r.topLeft()), r.size());
+        return toScreenPixels(QRect(m_list->viewport()->mapToGlobal(r.topLeft()), r.size()), m_list);
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
@@ -149,12 +341,14 @@ int lineStart(const ListBox *list, int row)
 
 // An output list: its lines as items, and as one text a reader can review
 // line by line and that tells of each line appended.
-class AccessibleOutput : public QAccessibleWidget, public QAccessibleTextInterface {
+class AccessibleOutput : public InScreenPixels<QAccessibleWidget>, public QAccessibleTextInterface {
 public:
-    explicit AccessibleOutput(ListBox *w) : QAccessibleWidget(w, QAccessible::List) {}
+    explicit AccessibleOutput(ListBox *w) : InScreenPixels(w, QAccessible::List) {}
     ~AccessibleOutput() override
     {
         for (QAccessible::Id id : std::as_const(m_lines))
+            QAccessible::deleteAccessibleInterface(id);
+        for (QAccessible::Id id : std::as_const(m_notices))
             QAccessible::deleteAccessibleInterface(id);
     }
     ListBox *list() const { return static_cast<ListBox *>(widget()); }
@@ -183,7 +377,7 @@ public:
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        const QListWidgetItem *it = list()->itemAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
+        const QListWidgetItem *it = itemAtScreenPixel(QPoint(x, y));
         return it ? child(list()->row(it)) : nullptr;
     }
 
@@ -206,7 +400,7 @@ public:
     }
     int offsetAtPoint(const QPoint &point) const override
     {
-        const QListWidgetItem *it = list()->itemAt(list()->viewport()->mapFromGlobal(point));
+        const QListWidgetItem *it = itemAtScreenPixel(point);
         return it ? lineStart(list(), list()->row(it)) : -1;
     }
     void scrollToSubstring(int start, int) override
@@ -220,7 +414,14 @@ public:
         return {};
     }
 
+    // Tells of lines written together (an echo and its answer) at once.
+    void notify(const QString &text);
+
 private:
+    const QListWidgetItem *itemAtScreenPixel(const QPoint &p) const
+    {
+        return list()->itemAt(list()->viewport()->mapFromGlobal(fromScreenPixels(p, list())));
+    }
     QString whole() const
     {
         QString all;
@@ -239,7 +440,87 @@ private:
         return list()->count() - 1;
     }
     mutable QList<QAccessible::Id> m_lines;
+    QList<QAccessible::Id> m_notices;
 };
+
+// Lines just written, told as one notification.  Orca 43 reads a text
+// insertion only into what has the focus (the input line has it here) and,
+// of several into one object, only the newest; what it reads whatever has
+// the focus is a notification that shows.  Qt 6.4 sends no announcement,
+// no live-region attributes, and a description change without its text.
+class Notice : public QAccessibleInterface {
+public:
+    Notice(ListBox *list, const QString &text) : m_list(list), m_text(text) {}
+    bool isValid() const override { return m_list; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    // Beside the list in its window, though no child there: it is gone
+    // from the screen as soon as it is shown.
+    QAccessibleInterface *parent() const override
+    {
+        return m_list ? QAccessible::queryAccessibleInterface(m_list->window()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? m_text : QString(); }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        return m_list ? toScreenPixels(QRect(m_list->mapToGlobal(QPoint()), m_list->size()), m_list) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        return s;
+    }
+
+private:
+    QPointer<ListBox> m_list;
+    QString m_text;
+};
+
+void AccessibleOutput::notify(const QString &text)
+{
+    // A reader asks after the notice a while after it shows: the last few stay.
+    while (m_notices.size() >= 16)
+        QAccessible::deleteAccessibleInterface(m_notices.takeFirst());
+    auto *notice = new Notice(list(), text);
+    m_notices << QAccessible::registerAccessibleInterface(notice);
+    QAccessibleEvent event(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+}
+
+// Lines are told as written in one go, by the event loop's turn: one text
+// insertion for them all, as a reader under load (Orca past 50 events
+// waiting) drops events, then the notification, without the blank lines
+// that are there for the eye.
+const char *const Unread = "syrelUnreadLines";
+const char *const UnreadFrom = "syrelUnreadFrom";
+
+void tellUnread(ListBox *list)
+{
+    const QStringList lines = list->property(Unread).toStringList();
+    const int from = list->property(UnreadFrom).toInt();
+    list->setProperty(Unread, QVariant());
+    if (lines.isEmpty() || !QAccessible::isActive())
+        return;
+    QString text;
+    QStringList said;
+    for (const QString &line : lines) {
+        text += line + QLatin1Char('\n');
+        if (!line.trimmed().isEmpty())
+            said << line;
+    }
+    QAccessibleTextInsertEvent event(list, from, text);
+    QAccessible::updateAccessibility(&event);
+    auto *out = dynamic_cast<AccessibleOutput *>(QAccessible::queryAccessibleInterface(list));
+    if (out && !said.isEmpty())
+        out->notify(said.join(QLatin1Char('\n')));
+}
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
@@ -251,6 +532,12 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new AccessibleLabel(static_cast<Label *>(object));
     if (className == QLatin1String("platform::ListBox"))
         return new AccessibleOutput(static_cast<ListBox *>(object));
+    if (className == QLatin1String("platform::TextBox"))
+        return new AccessibleInput(static_cast<TextBox *>(object));
+    if (className == QLatin1String("platform::CommandButton"))
+        return new AccessibleCommand(static_cast<CommandButton *>(object));
+    if (className == QLatin1String("platform::ProgressBar"))
+        return new AccessibleProgress(static_cast<ProgressBar *>(object));
     return nullptr;
 }
 }   // namespace
@@ -263,12 +550,18 @@ void announceLine(ListBox *list, int row)
 {
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextInsertEvent event(list, lineStart(list, row), list->List(row) + QLatin1Char('\n'));
-    QAccessible::updateAccessibility(&event);
+    const QVariant held = list->property(Unread);
+    if (!held.isValid()) {
+        list->setProperty(UnreadFrom, lineStart(list, row));
+        QMetaObject::invokeMethod(
+            list, [list] { tellUnread(list); }, Qt::QueuedConnection);
+    }
+    list->setProperty(Unread, held.toStringList() << list->List(row));
 }
 
 void announceCleared(ListBox *list, const QString &text)
 {
+    tellUnread(list);   // what was written before, first
     if (!QAccessible::isActive() || text.isEmpty())
         return;
     QAccessibleTextRemoveEvent event(list, 0, text);

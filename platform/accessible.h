@@ -17,8 +17,9 @@ namespace platform {
 void leaveOutOfAccessibleTree(QWidget *w);
 
 class ListBox;
-// Tells a screen reader of a line appended to an output list, and of the
-// list emptied (with the text it held).
+// Tells a screen reader of a line appended to an output list (with the
+// others written in the same turn of the event loop), and of the list
+// emptied (with the text it held).
 void announceLine(ListBox *list, int row);
 void announceCleared(ListBox *list, const QString &text);
 

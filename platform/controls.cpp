@@ -89,11 +89,11 @@ bool Image::event(QEvent *e)
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        // From the first key on, the ring shows; that key acts as well, or
+        // a screen reader, which has told where the focus is, says nothing.
         if (plain && (navigates(k->key()) || activates(k->key())) && !window()->property(KeyboardCues).toBool()) {
             window()->setProperty(KeyboardCues, true);
             update();
-            if (navigates(k->key()))
-                return true;   // the first move only shows where the focus is
         }
     }
     return QLabel::event(e);
@@ -286,6 +286,14 @@ void ListBox::setListIndex(int index)
         setCurrentRow(index);
     if (!viewport()->rect().contains(visualItemRect(line)))
         scrollToItem(line);
+}
+
+void ListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Past QListView's own, which tells a screen reader the new current line
+    // has the focus: the list never takes it, and the reader would leave the
+    // input line for the last, blank, line each time the console selects it.
+    QAbstractItemView::currentChanged(current, previous);
 }
 
 QString ListBox::List(int index) const

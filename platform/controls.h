@@ -25,7 +25,7 @@ QFont designFont(const QString &family, double points, bool bold = false);
 // keys move between the tab stops of its window, Return and space click it.
 // A mouse click never takes the focus.  As the classic desktops did, the
 // focused picture shows a thin ring only once the keyboard has been used
-// in its window: the first key there shows where the focus is.
+// in its window, from the first key there on.
 class Image : public QLabel {
     Q_OBJECT
 public:
@@ -88,6 +88,8 @@ public:
     TextBox(QWidget *parent, const QString &name);
     QString Text() const { return text(); }
     void setText(const QString &t) { QLineEdit::setText(t); }
+    // Where the caret is drawn, the line's scrolling included.
+    QRect caretRect() const { return cursorRect(); }
 
 signals:
     void KeyPress(int keyAscii);
@@ -109,6 +111,9 @@ public:
     void setListIndex(int index);
     QString List(int index) const;
     QStringList lines() const;
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 };
 
 // A progress bar holding a single-precision value between Min and Max;

@@ -2,14 +2,16 @@
 # SPDX-FileCopyrightText: 2026 The Syrel developers
 """The program as a screen reader sees it, through AT-SPI, from outside.
 
-Run by with-xvfb.sh inside dbus-run-session:  a11y.py PROGRAM
+Run by with-xvfb.sh inside dbus-run-session:  a11y.py PROGRAM [--orca]
 Starts the program with Qt's accessibility on, then: the name of every
 window as it comes, the dock's buttons and pictures, each tool opened and
 closed by the buttons' press action, the Debugger's answer to "help"
 announced line by line, the viewer's labels, and the exit button ending
-the run."""
+the run.  With --orca, the same run beside the Orca screen reader, judged
+also by what Orca's debug log says it spoke (status 77 without Orca)."""
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -18,6 +20,7 @@ import pyatspi
 from gi.repository import GLib
 
 program = sys.argv[1]
+with_orca = "--orca" in sys.argv
 failures = []
 names_seen = set()
 
@@ -64,6 +67,58 @@ def on_insert(event):
 # takes the focus. Listened to before the start: the program asks once.
 pyatspi.Registry.registerEventListener(on_activate, "window:activate")
 pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
+
+# Orca with speech-dispatcher's silent module, its debug log line by line.
+# Started directly rather than by /usr/bin/orca, which refuses to run
+# beside any other Orca of the user, even one on another display.
+orca = None
+orca_log = os.path.join(os.environ["XDG_RUNTIME_DIR"], "orca.log")
+ORCA = """import sys
+from orca import debug
+debug.debugLevel, debug.eventDebugLevel = debug.LEVEL_ALL, debug.LEVEL_OFF
+debug.debugFile = open(sys.argv[1], "w", buffering=1)
+from orca import orca
+orca.getSettingsManager().activate(None, {})
+sys.exit(orca.main())"""
+
+
+def spoken():
+    """What Orca has said, in order; its log indents the lines after the first."""
+    try:
+        with open(orca_log, errors="replace") as f:
+            said = re.findall(r"SPEECH OUTPUT: '(.*?)' ?\{", f.read(), re.S)
+    except FileNotFoundError:
+        return []
+    return [re.sub(r"\n {18}", "\n", s) for s in said]
+
+
+def said_after(mark, cond, limit=30.0):
+    """Waits for something Orca says after the first `mark` sayings that cond() accepts."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        found = [s for s in spoken()[mark:] if cond(s)]
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    return None
+
+
+if with_orca:
+    if not os.path.exists("/usr/lib/python3/dist-packages/orca/orca.py"):
+        print("Orca is not installed")
+        sys.exit(77)
+    conf = os.path.join(os.environ["XDG_CONFIG_HOME"], "speech-dispatcher")
+    os.makedirs(conf, exist_ok=True)
+    with open(os.path.join(conf, "speechd.conf"), "w") as f:
+        f.write('AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n')
+    orca = subprocess.Popen(["/usr/bin/python3", "-c", ORCA, orca_log], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, env=dict(os.environ,
+                                                                XDG_DATA_DIRS=os.environ["SYREL_SYSTEM_DATA_DIRS"]))
+    if said_after(0, lambda s: s == "Screen reader on.", 90) is None:
+        print("Orca did not start")
+        orca.kill()
+        sys.exit(1)
+
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 syrel = subprocess.Popen([program], env=env)
 
@@ -104,6 +159,27 @@ def wait(cond, limit=30.0):
     return None
 
 
+def answer_spoken(console, command):
+    """Types a command into the console; Orca must speak every line it
+    writes, echo first, as one notification, blank lines left out."""
+    field = [c for c in console if c.getRole() == pyatspi.ROLE_TEXT][0]
+    output = [c for c in console if c.getRole() == pyatspi.ROLE_LIST][0]
+    before = output.childCount
+    check(wait(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10) is not None,
+          "the command line of '%s' has the focus" % console.name)
+    mark = len(spoken())
+    # A busy Orca holds each key for a while before Qt takes it.
+    subprocess.run(["xdotool", "type", "--delay", "80", command], check=True)
+    check(wait(lambda: field.queryText().getText(0, -1) == command, 90) is not None,
+          "the input line holds '%s'" % command)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    said = said_after(mark, lambda s: s.startswith("notification Commande > " + command), 90)
+    written = wait(lambda: [c.name for c in output][before:] if output.childCount > before + 1 else None, 10)
+    wanted = "notification " + "\n".join(line for line in written or [] if line.strip())
+    check(said is not None and (said == wanted or said == wanted + "."),
+          "Orca speaks all %d lines written after '%s': %r" % (len(written or []), command, said))
+
+
 def press(button):
     button.queryAction().doAction(actions(button).index("Press"))
 
@@ -131,7 +207,16 @@ try:
           "all seven icons show and take the focus")
     viewer_icon, debugger_icon, scanner_icon, exit_icon = icons[0], icons[1], icons[2], icons[6]
 
+    if with_orca:
+        # The first key moves on the dock: Orca names the icon reached.
+        said_after(0, lambda s: s == "Syrel World Viewer push button.", 30)
+        mark = len(spoken())
+        subprocess.run(["xdotool", "key", "Right"], check=True)
+        check(said_after(mark, lambda s: s == "Debugger push button.") is not None,
+              "the first Right on the dock is spoken: %s" % spoken()[mark:])
+
     # The Debugger, opened by its button; its answer to "help" announced.
+    mark = len(spoken())
     press(debugger_icon)
     debugger = wait(lambda: windows().get("Debugger"))
     check(debugger is not None, "the Debugger's button opens the window 'Debugger'")
@@ -142,27 +227,41 @@ try:
     check(field.name == "Commande" and output.name == "Sortie", "the console's line and list are named")
     check(wait(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10) is not None,
           "the command line has the focus")
+    if with_orca:
+        # Orca follows the focus to the input line and stays there.
+        check(said_after(mark, lambda s: s == "Commande text.") is not None,
+              "Orca says the input line when the Debugger opens: %s" % spoken()[mark:])
+        time.sleep(1)
+        check(not [s for s in spoken()[mark:] if s.startswith("Sortie") or s.startswith("List with")],
+              "Orca is not taken to the list: %s" % spoken()[mark:])
     banner = output.childCount
     subprocess.run(["xdotool", "type", "--delay", "30", "help"], check=True)
     subprocess.run(["xdotool", "key", "Return"], check=True)
     lines = wait(lambda: [c.name for c in output][banner:] if output.childCount > banner + 3 else None, 10)
     check(lines is not None and lines[0] == "Commande > help", "the echo and the help page are listed")
-    # The banner, the echo and the answer: every line as it comes.
+    # The banner, then the echo with its answer: the lines written in one
+    # go told in one insertion, each where it starts in the list's text.
     every = [c.name for c in output]
-    wait(lambda: len(inserted) >= len(every), 10)
-    check([text for _, text, _ in inserted] == [line + "\n" for line in every],
-          "each new line is announced with its text, in order: %s" % inserted[banner:banner + 2])
+    whole = "".join(line + "\n" for line in every)
+    wait(lambda: sum(len(text) for _, text, _ in inserted) >= len(whole), 10)
+    check("".join(text for _, text, _ in inserted) == whole and len(inserted) == 2,
+          "the banner and the answer are announced with their text, in order: %s" % inserted)
     check(all(window == "Debugger" for window, _, _ in inserted), "the announcements come from the Debugger")
-    # Each line where it starts in the list's text, as a reader moves by offsets.
+    check([offset for _, _, offset in inserted] == [0, len(inserted[0][1])],
+          "each is announced at its offset: %s" % [offset for _, _, offset in inserted])
     starts = [sum(len(line) + 1 for line in every[:i]) for i in range(len(every))]
-    check([offset for _, _, offset in inserted] == starts,
-          "each line is announced at its offset: %s" % [offset for _, _, offset in inserted][banner:banner + 3])
     check(output[banner].getIndexInParent() == banner, "a line knows its place in the list")
     text = output.queryText()
     check(text.getText(0, -1) == "".join(c.name + "\n" for c in output), "the list reads as one text")
     check(text.characterCount == starts[-1] + len(every[-1]) + 1, "the text counts %d characters" % text.characterCount)
     # The console keeps its last line selected: the caret is at its start.
     check(wait(lambda: text.caretOffset == starts[-1], 10) is not None, "the caret is at %d" % text.caretOffset)
+
+    if with_orca:
+        # Every line written, echo first, spoken as one notification; the
+        # 23 lines of the developers' page too.  Blank lines are left out.
+        for command in ("help", "scintillarium"):
+            answer_spoken(debugger, command)
 
     # The viewer: its labels readable, the clickable ones pressable.
     press(viewer_icon)
@@ -179,8 +278,17 @@ try:
         check(not unnamed, "nothing unnamed shows in the viewer: %s" % unnamed)
 
     # The Scanner, through the strip, named apart from the viewer.
+    mark = len(spoken())
     press(scanner_icon)
-    check(wait(lambda: windows().get("Scanner")) is not None, "the Scanner's button opens the window 'Scanner'")
+    scanner = wait(lambda: windows().get("Scanner"))
+    check(scanner is not None, "the Scanner's button opens the window 'Scanner'")
+    if with_orca and scanner is not None:
+        # Typed once Orca, past the loading bar's many values, is at the
+        # input line, as a user would: before that it drops what is not
+        # focused ("deluge").
+        check(said_after(mark, lambda s: s == "Commande text.", 120) is not None,
+              "Orca says the Scanner's input line: %s" % spoken()[mark:][-4:])
+        answer_spoken(scanner, "start")
 
     # Pressed again, each button closes its tool.
     for icon, name in ((viewer_icon, "Syrel World Viewer"), (debugger_icon, "Debugger"), (scanner_icon, "Scanner")):
@@ -201,6 +309,19 @@ finally:
     if syrel.poll() is None:
         syrel.kill()
         syrel.wait()
+    if orca is not None:
+        orca.terminate()
+        try:
+            orca.wait(10)
+        except subprocess.TimeoutExpired:
+            orca.kill()
+            orca.wait()
+        # The speech server Orca started for itself.
+        try:
+            with open(os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher/pid/speech-dispatcher.pid")) as f:
+                os.kill(int(f.read().strip()), 15)
+        except (OSError, ValueError):
+            pass
 
 if failures:
     print("%d failed" % len(failures))

@@ -325,10 +325,12 @@ private slots:
         auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
             QTest::keyClick(QApplication::focusWidget(), k, m);
         };
-        key(Qt::Key_Right);   // the first key shows the focus where it is
-        QCOMPARE(focused(), 0);
-        QCOMPARE(ringed(), QList<int>{0});
+        key(Qt::Key_Right);   // the first key shows the ring, and moves
+        QCOMPARE(focused(), 1);
+        QCOMPARE(ringed(), QList<int>{1});
         QVERIFY(w->grab().toImage() != before);
+        key(Qt::Key_Home);
+        QCOMPARE(ringed(), QList<int>{0});
         QList<int> order;
         for (int i = 0; i < 7; ++i) {
             key(Qt::Key_Tab);

@@ -4,16 +4,18 @@
 // The built-in pictures on screens of every pixel density: at 2x the 2x
 // drawings are shown at their 1x logical sizes, copies between the dock's
 // holders keep them, the lit icons are the bright ones, and every size of
-// the application icon loads.
+// the application icon loads; a screen reader is given screen pixels.
 //
 // CTest runs this at 1x, 1.25x and 2x (QT_SCALE_FACTOR).
 
 #include "assets/art.h"
+#include "console/debugger.h"
 #include "dock/dock.h"
 #include "shell/desktop.h"
 #include "support.h"
 #include "tooltable.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -110,6 +112,43 @@ private slots:
         QCOMPARE(shot.size(), devicePixels({400, 300}, dpr));
         const QImage want = pic.toImage().copy(QRect(QPoint(0, 0), shot.size())).convertToFormat(QImage::Format_RGB32);
         QVERIFY(shot == want);
+    }
+
+    // What AT-SPI passes on as it is: a window, an icon, a console line,
+    // in the screen's own pixels, and a point given in them finds the icon.
+    void aScreenReaderIsToldScreenPixels()
+    {
+        const qreal dpr = screenRatio();
+        const auto onScreen = [dpr](const QWidget *w, QRect r) {
+            const QPoint o = w->screen()->geometry().topLeft();
+            r.moveTopLeft(w->mapToGlobal(r.topLeft()));
+            return QRect(o + (r.topLeft() - o) * dpr, devicePixels(r.size(), dpr));
+        };
+        Dock &dock = Forms::get<Dock>();
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(dock.window());
+        QCOMPARE(bar->rect(), onScreen(dock.window(), dock.window()->rect()));
+        QAccessibleInterface *icon = bar->child(1);
+        QCOMPARE(icon->object(), dock.Image4);
+        const QRect at = onScreen(dock.Image4, dock.Image4->rect());
+        QCOMPARE(icon->rect(), at);
+        QCOMPARE(bar->childAt(at.center().x(), at.center().y()), icon);
+
+        Forms::show<Debugger>();
+        ListBox *list = Forms::get<Debugger>().List1;
+        QAccessibleInterface *output = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(output->rect(), onScreen(list, list->rect()));
+        const QRect line = list->visualItemRect(list->item(1)).translated(list->viewport()->pos());
+        QCOMPARE(output->child(1)->rect(), onScreen(list, line));
+        QCOMPARE(output->textInterface()->characterRect(40), onScreen(list, line));
+
+        // The input line, and a character in it found where it is drawn.
+        TextBox *field = Forms::get<Debugger>().Text1;
+        field->setText(QStringLiteral("help"));
+        QAccessibleInterface *input = QAccessible::queryAccessibleInterface(field);
+        QCOMPARE(input->rect(), onScreen(field, field->rect()));
+        const QRect h = input->textInterface()->characterRect(2);
+        QVERIFY(input->rect().contains(h));
+        QCOMPARE(input->textInterface()->offsetAtPoint(h.center()), 2);
     }
 
     void dockPicturesKeepTheirLogicalSizes()

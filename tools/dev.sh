@@ -18,13 +18,14 @@ packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-sh
 mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$here/tools/runtime-packages.txt")
 if [ "$mode" = test ]; then
   # The tests' own tools: X servers and window managers, the screen reader's
-  # bus, the sound server, the package's checkers; and the plugins a user's
+  # bus and a screen reader (Orca, speaking through speech-dispatcher's
+  # silent module), the sound server, the package's checkers; and the plugins a user's
   # own clips in other formats need, which the package recommends.
   packages+=(qt6-qpa-plugins pulseaudio pulseaudio-utils xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
     dpkg-dev file desktop-file-utils appstream lintian man-db groff-base clang-format
     xfwm4 mutter kwin-x11 kwin-style-breeze
     python3-pyatspi at-spi2-core dbus-daemon dbus-session-bus-common gstreamer1.0-tools
-    libsm-dev libx11-dev libxss1)
+    libsm-dev libx11-dev libxss1 orca speech-dispatcher)
   mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$here/tools/recommended-packages.txt")
 fi
 
@@ -73,11 +74,11 @@ case "$mode" in
     sanitized=${SYREL_SANITIZE_BUILD:-$build-sanitize}
     cmake -S "$here" -B "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DSYREL_SANITIZE=ON >/dev/null
     cmake --build "$sanitized" -j "$jobs"
-    # The screen reader's view is left out here: it judges what AT-SPI is
+    # The screen reader's views are left out here: they judge what AT-SPI is
     # told, not memory, and the sanitized program is too slow for its waits.
     # So is the desktop matrix: tst_screen already drives the same code.
     (cd "$sanitized" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --output-on-failure -j "$jobs" -E '^(tst_a11y|tst_desktop_.*)$')
+      ctest --output-on-failure -j "$jobs" -E '^(tst_a11y|tst_orca|tst_desktop_.*)$')
     # The media engine's threads under ThreadSanitizer, through the tests
     # that drive the real engine.  Suppressions: tests/tsan.supp.
     tsan=${SYREL_TSAN_BUILD:-$build-tsan}
