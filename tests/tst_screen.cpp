@@ -543,6 +543,9 @@ private slots:
         // not while the window manager may still be taking it in anew.
         const std::uint32_t dock = shown(DockSize);
         QVERIFY(dock);
+        // Still always on top over the desktop, as asked before it was mapped.
+        QVERIFY2(!watch->viewable(strip) || watch->states(strip).contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
+                 qPrintable(watch->states(strip).join(u' ')));
         QSet<QRgb> levels;
         const QPoint inStrip = watch->rootGeometry(strip).center();
         waitUntil(
@@ -633,10 +636,28 @@ private slots:
                      qPrintable(QStringLiteral("round %1: the keyboard left the Scanner").arg(round)));
             // Side by side: the viewer's frame where the Scanner's ends.
             QCOMPARE(outer(viewer).top(), outer(scanner).top());
+            // Blank title bars, told apart: kwin and openbox number windows
+            // that read the same ("<2>", "[2]") in the title they show.
+            QSet<QString> names;
+            for (const std::uint32_t w : {dock, scanner, viewer}) {
+                const QString shown = watch->visibleName(w);
+                QVERIFY2(shown.isEmpty() || shown == watch->name(w), qPrintable(shown));
+                names << watch->name(w);
+                QVERIFY2(watch->name(w).remove(QChar(0x034F)).trimmed().isEmpty(), qPrintable(watch->name(w)));
+            }
+            QCOMPARE(names.size(), 3);
             xdotool({"type", "--delay", "20", "exit"});
             xdotool({"key", "Return"});
             QVERIFY(waitUntil([&] { return !watch->viewable(scanner) && !watch->viewable(viewer); }, 10000));
         }
+
+        // No window of the program left wanting attention: mutter marks a
+        // window it thinks the user could miss as it maps, and the desktop,
+        // never focused, would keep the mark (GNOME Shell's "is ready" banner).
+        QStringList demanding;
+        for (const std::uint32_t w : watch->demandingAttention())
+            demanding << QStringLiteral("0x%1 \"%2\"").arg(w, 0, 16).arg(watch->name(w));
+        QVERIFY2(demanding.isEmpty(), qPrintable(demanding.join(u' ')));
 
         clickAt(dockIcon({456, 39}));
         QVERIFY2(syrel.waitForFinished(30000), "the program did not end after the exit icon");

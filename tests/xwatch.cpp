@@ -36,6 +36,8 @@ XWatch::XWatch()
     m_opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
     m_active = atom(c, "_NET_ACTIVE_WINDOW");
     m_wmState = atom(c, "WM_STATE");
+    m_netState = atom(c, "_NET_WM_STATE");
+    m_attention = atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
     // New top-level windows are created as children of the root, before
     // the window manager frames them: catch each as it comes.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -104,6 +106,17 @@ void XWatch::run()
                     m_activated << w;
                 }
                 std::free(r);
+            } else if (pe->atom == m_netState) {
+                xcb_get_property_reply_t *r = xcb_get_property_reply(
+                    m_conn, xcb_get_property(m_conn, 0, pe->window, m_netState, XCB_ATOM_ATOM, 0, 64), nullptr);
+                const auto *atoms = r ? static_cast<const xcb_atom_t *>(xcb_get_property_value(r)) : nullptr;
+                const int n = r ? xcb_get_property_value_length(r) / 4 : 0;
+                const bool demanding = std::find(atoms, atoms + n, m_attention) != atoms + n;
+                std::free(r);
+                std::lock_guard<std::mutex> g(m_lock);
+                m_demanding.removeAll(pe->window);
+                if (demanding)
+                    m_demanding << pe->window;
             } else if (pe->atom == m_opacity) {
                 Change ch{pe->window, pe->time, pe->state == XCB_PROPERTY_DELETE, 0xffffffffu, true, 0};
                 if (!ch.deleted) {
@@ -129,6 +142,12 @@ QList<std::uint32_t> XWatch::activated() const
 {
     std::lock_guard<std::mutex> g(m_lock);
     return m_activated;
+}
+
+QList<std::uint32_t> XWatch::demandingAttention() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_demanding;
 }
 
 QList<XWatch::Change> XWatch::changes(std::uint32_t window) const
@@ -173,10 +192,13 @@ bool XWatch::wasMapped(QSize created) const
 
 // The queries below use a connection of their own: the watching one is
 // read by its thread, and asking on it would steal its events.
-QString XWatch::name(std::uint32_t window) const
+QString XWatch::name(std::uint32_t window) const { return text(window, "_NET_WM_NAME"); }
+QString XWatch::visibleName(std::uint32_t window) const { return text(window, "_NET_WM_VISIBLE_NAME"); }
+
+QString XWatch::text(std::uint32_t window, const char *property) const
 {
     xcb_connection_t *c = m_query;
-    const xcb_atom_t netName = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
+    const xcb_atom_t netName = atom(c, property), utf8 = atom(c, "UTF8_STRING");
     xcb_get_property_reply_t *r =
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, netName, utf8, 0, 256), nullptr);
     QString out;
@@ -353,6 +375,8 @@ QStringList XWatch::atomNames(std::uint32_t window, const char *property) const
 }
 
 QStringList XWatch::allowedActions(std::uint32_t window) const { return atomNames(window, "_NET_WM_ALLOWED_ACTIONS"); }
+
+QStringList XWatch::states(std::uint32_t window) const { return atomNames(window, "_NET_WM_STATE"); }
 
 QStringList XWatch::protocols(std::uint32_t window) const { return atomNames(window, "WM_PROTOCOLS"); }
 
