@@ -423,6 +423,23 @@ private slots:
         QVERIFY2(syrel.waitForFinished(30000), "Alt+F4 on the dock left the program running");
         // On screen for the dock's fade only, a quarter of a second.
         QVERIFY2(waitUntil([&] { return watch->wasMapped(QSize(441, 25)); }, 5000), "no shutdown notice");
+        if (panels) {
+            // At the top of the screen, where its form puts it, over the top
+            // panel's place: the full-screen desktop covers the panels.
+            std::optional<QRect> at;
+            for (const std::uint32_t w : watch->createdAt(QSize(441, 25)))
+                if (const std::optional<QRect> f = watch->toldFrame(w))
+                    at = f;
+            QVERIFY2(at, "the window manager never told where the shutdown notice stands");
+            // Refused, whatever a program asks: xfwm4 keeps every title bar
+            // out of a panel's strip; mutter keeps every window out of the
+            // panels' space (the pager's requests too).
+            const QByteArray wm = qgetenv("SYREL_TEST_WM");
+            if (wm == "xfwm4" || wm == "mutter")
+                QEXPECT_FAIL("", "the window manager keeps the notice's title bar out of the top panel's strip",
+                             Continue);
+            QCOMPARE(at->top(), 0);
+        }
         QCOMPARE(syrel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(syrel.exitCode(), 0);
         checkFade("dock after Alt+F4", dock, mark, 16, 180);

@@ -37,6 +37,7 @@ XWatch::XWatch()
     m_active = atom(c, "_NET_ACTIVE_WINDOW");
     m_wmState = atom(c, "WM_STATE");
     m_netState = atom(c, "_NET_WM_STATE");
+    m_extents = atom(c, "_NET_FRAME_EXTENTS");
     m_attention = atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
     // New top-level windows are created as children of the root, before
     // the window manager frames them: catch each as it comes.
@@ -86,6 +87,11 @@ void XWatch::run()
                 m_windows << ce->window;
                 m_createdSize.insert(ce->window, QSize(ce->width, ce->height));
             }
+        } else if (type == XCB_CONFIGURE_NOTIFY && (e->response_type & 0x80)) {
+            // Sent by the window manager, in root coordinates.
+            auto *ce = reinterpret_cast<xcb_configure_notify_event_t *>(e);
+            std::lock_guard<std::mutex> g(m_lock);
+            m_toldClient.insert(ce->window, QRect(ce->x, ce->y, ce->width, ce->height));
         } else if (type == XCB_MAP_NOTIFY) {
             auto *me = reinterpret_cast<xcb_map_notify_event_t *>(e);
             std::lock_guard<std::mutex> g(m_lock);
@@ -104,6 +110,15 @@ void XWatch::run()
                     std::memcpy(&w, xcb_get_property_value(r), 4);
                     std::lock_guard<std::mutex> g(m_lock);
                     m_activated << w;
+                }
+                std::free(r);
+            } else if (pe->atom == m_extents && pe->state != XCB_PROPERTY_DELETE) {
+                xcb_get_property_reply_t *r = xcb_get_property_reply(
+                    m_conn, xcb_get_property(m_conn, 0, pe->window, m_extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+                if (r && xcb_get_property_value_length(r) == 16) {
+                    const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(r));
+                    std::lock_guard<std::mutex> g(m_lock);
+                    m_toldExtents.insert(pe->window, QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])));
                 }
                 std::free(r);
             } else if (pe->atom == m_netState) {
@@ -144,6 +159,14 @@ QList<std::uint32_t> XWatch::activated() const
     return m_activated;
 }
 
+std::optional<QRect> XWatch::toldFrame(std::uint32_t window) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_toldClient.contains(window))
+        return std::nullopt;
+    return m_toldClient.value(window).marginsAdded(m_toldExtents.value(window));
+}
+
 QList<std::uint32_t> XWatch::demandingAttention() const
 {
     std::lock_guard<std::mutex> g(m_lock);
@@ -182,6 +205,12 @@ int XWatch::stateChanges(std::uint32_t window) const
 {
     std::lock_guard<std::mutex> g(m_lock);
     return m_stateChanges.value(window);
+}
+
+QList<std::uint32_t> XWatch::createdAt(QSize created) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_createdSize.keys(created);
 }
 
 bool XWatch::wasMapped(QSize created) const

@@ -42,9 +42,15 @@ public:
     QList<Change> changes() const;
     int count() const;                      // a mark: changes seen so far
     QList<std::uint32_t> windows() const;   // top-level windows created since the start
-    bool wasMapped(QSize created) const;    // a window created at that size has been mapped, even if gone since
+    bool wasMapped(QSize created) const;
+    QList<std::uint32_t> createdAt(QSize created)
+        const;   // windows created at that size    // a window created at that size has been mapped, even if gone since
     // Times the window manager has set a window's WM_STATE (normal, minimised) since the start.
     int stateChanges(std::uint32_t window) const;
+    // Where the window manager last said the window's frame stands: the
+    // client area of its last synthetic ConfigureNotify grown by the last
+    // _NET_FRAME_EXTENTS; kept once the window has gone.
+    std::optional<QRect> toldFrame(std::uint32_t window) const;
     QList<std::uint32_t> activated() const;   // windows the window manager named active (_NET_ACTIVE_WINDOW), in turn
     // Windows whose _NET_WM_STATE holds _NET_WM_STATE_DEMANDS_ATTENTION, as last told.
     QList<std::uint32_t> demandingAttention() const;
@@ -81,7 +87,8 @@ private:
 
     xcb_connection_t *m_conn = nullptr;
     xcb_connection_t *m_query = nullptr;
-    std::uint32_t m_root = 0, m_opacity = 0, m_active = 0, m_wmState = 0, m_netState = 0, m_attention = 0;
+    std::uint32_t m_root = 0, m_opacity = 0, m_active = 0, m_wmState = 0, m_netState = 0, m_attention = 0,
+                  m_extents = 0;
     mutable std::mutex m_lock;
     QList<Change> m_changes;
     QList<std::uint32_t> m_windows;
@@ -90,6 +97,8 @@ private:
     QMap<std::uint32_t, int> m_stateChanges;
     QList<std::uint32_t> m_activated;
     QList<std::uint32_t> m_demanding;
+    QMap<std::uint32_t, QRect> m_toldClient;
+    QMap<std::uint32_t, QMargins> m_toldExtents;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
