@@ -479,6 +479,11 @@ void Forms::unload(Form *f)
     if (!f || f->m_state != Form::State::Loaded)
         return;
     f->m_state = Form::State::Unloading;
+    // A window on its way out is seen to the end of its fade: raised over
+    // the windows beside it first (kwin, activating the dock, restacks the
+    // desktop's windows and may put another tool over the one closing).
+    if (frameIntervalMs() > 0 && !f->m_maximised && f->m_window->isVisible())
+        f->m_window->raise();
     runHandler("Form_Unload", [f] { f->Form_Unload(); });
 
     Slot *s = f->m_slot;

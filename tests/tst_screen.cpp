@@ -431,6 +431,7 @@ private slots:
                 if (const std::optional<QRect> f = watch->toldFrame(w))
                     at = f;
             QVERIFY2(at, "the window manager never told where the shutdown notice stands");
+            qInfo() << "the shutdown notice's frame:" << *at;
             // Refused, whatever a program asks: xfwm4 keeps every title bar
             // out of a panel's strip; mutter keeps every window out of the
             // panels' space (the pager's requests too).
@@ -633,6 +634,33 @@ private slots:
             clickAt(dockIcon(t.icon));
             QVERIFY(waitUntil([&] { return !watch->viewable(w); }, 10000));
         }
+
+        // The viewer closed from the dock beside the Debugger: nothing comes
+        // over it while it fades (kwin restacks the desktop's windows as the
+        // dock is clicked).
+        clickAt(dockIcon({119, 39}));
+        const std::uint32_t debugger = shown(DebuggerSize, 10000);
+        clickAt(dockIcon({50, 39}));
+        const std::uint32_t closing = shown(ViewerSize, 10000);
+        QVERIFY(debugger && closing);
+        QTest::qWait(800);   // the window manager has had its say
+        clickAt(dockIcon({50, 39}));
+        int under = 0, samples = 0;
+        waitUntil(
+            [&] {
+                const QList<std::uint32_t> order = watch->stacking();
+                if (watch->viewable(closing) && order.contains(closing) && order.contains(debugger)) {
+                    ++samples;
+                    under += order.indexOf(debugger) > order.indexOf(closing);
+                }
+                return !watch->viewable(closing);
+            },
+            10000);
+        QVERIFY2(
+            samples > 0 && under == 0,
+            qPrintable(QStringLiteral("the Debugger over the fading viewer %1 times in %2").arg(under).arg(samples)));
+        clickAt(dockIcon({119, 39}));
+        QVERIFY(waitUntil([&] { return !watch->viewable(debugger); }, 10000));
 
         // The Scanner, then "start": the viewer opens, the typing stays in the Scanner.
         const int rounds = qEnvironmentVariableIntValue("SYREL_TEST_ROUNDS") > 0

@@ -87,14 +87,30 @@ void XWatch::run()
                 m_windows << ce->window;
                 m_createdSize.insert(ce->window, QSize(ce->width, ce->height));
             }
-        } else if (type == XCB_CONFIGURE_NOTIFY && (e->response_type & 0x80)) {
+        } else if (type == XCB_UNMAP_NOTIFY) {
+            // Where it stood on screen is kept: a window manager letting go
+            // of a window tells it anew where its client area is left.
+            std::lock_guard<std::mutex> g(m_lock);
+            m_gone.insert(reinterpret_cast<xcb_unmap_notify_event_t *>(e)->window);
+        } else if (type == XCB_CONFIGURE_NOTIFY && (e->response_type & 0x80) &&
+                   !m_gone.contains(reinterpret_cast<xcb_configure_notify_event_t *>(e)->window)) {
             // Sent by the window manager, in root coordinates.
+            // The frame's extents are read along: set before the window was
+            // first watched, they would not be heard of otherwise.
             auto *ce = reinterpret_cast<xcb_configure_notify_event_t *>(e);
+            xcb_get_property_reply_t *r = xcb_get_property_reply(
+                m_conn, xcb_get_property(m_conn, 0, ce->window, m_extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
             std::lock_guard<std::mutex> g(m_lock);
             m_toldClient.insert(ce->window, QRect(ce->x, ce->y, ce->width, ce->height));
+            if (r && xcb_get_property_value_length(r) == 16) {
+                const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(r));
+                m_toldExtents.insert(ce->window, QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])));
+            }
+            std::free(r);
         } else if (type == XCB_MAP_NOTIFY) {
             auto *me = reinterpret_cast<xcb_map_notify_event_t *>(e);
             std::lock_guard<std::mutex> g(m_lock);
+            m_gone.remove(me->window);
             if (m_createdSize.contains(me->window))
                 m_mappedSizes << m_createdSize.value(me->window);
         } else if (type == XCB_PROPERTY_NOTIFY) {
@@ -112,7 +128,7 @@ void XWatch::run()
                     m_activated << w;
                 }
                 std::free(r);
-            } else if (pe->atom == m_extents && pe->state != XCB_PROPERTY_DELETE) {
+            } else if (pe->atom == m_extents && pe->state != XCB_PROPERTY_DELETE && !m_gone.contains(pe->window)) {
                 xcb_get_property_reply_t *r = xcb_get_property_reply(
                     m_conn, xcb_get_property(m_conn, 0, pe->window, m_extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
                 if (r && xcb_get_property_value_length(r) == 16) {
@@ -406,6 +422,8 @@ QStringList XWatch::atomNames(std::uint32_t window, const char *property) const
 QStringList XWatch::allowedActions(std::uint32_t window) const { return atomNames(window, "_NET_WM_ALLOWED_ACTIONS"); }
 
 QStringList XWatch::states(std::uint32_t window) const { return atomNames(window, "_NET_WM_STATE"); }
+
+QList<std::uint32_t> XWatch::stacking() const { return values(m_root, atom(m_query, "_NET_CLIENT_LIST_STACKING")); }
 
 QStringList XWatch::protocols(std::uint32_t window) const { return atomNames(window, "WM_PROTOCOLS"); }
 

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QMargins>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -70,6 +71,7 @@ public:
     QStringList allowedActions(std::uint32_t window) const;   // _NET_WM_ALLOWED_ACTIONS, by name
     QStringList protocols(std::uint32_t window) const;        // WM_PROTOCOLS, by name
     QStringList states(std::uint32_t window) const;           // _NET_WM_STATE, by name
+    QList<std::uint32_t> stacking() const;                    // _NET_CLIENT_LIST_STACKING, bottom to top
     bool supports(const char *hint) const;                    // the window manager lists it in _NET_SUPPORTED
     // WM_HINTS' input field, when the window gives one.
     std::optional<bool> inputHint(std::uint32_t window) const;
@@ -99,6 +101,7 @@ private:
     QList<std::uint32_t> m_demanding;
     QMap<std::uint32_t, QRect> m_toldClient;
     QMap<std::uint32_t, QMargins> m_toldExtents;
+    QSet<std::uint32_t> m_gone;   // unmapped: what it is told now is not where it stood
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
