@@ -186,12 +186,37 @@ void Form::Move(int left, int top)
     }
 }
 
-QString Form::Caption() const { return m_window->windowTitle(); }
+QString Form::Caption() const { return m_caption; }
+
+namespace {
+// A caption as kwin compares them: blanks trimmed, what does not print left out.
+QString asKWinReadsIt(const QString &caption)
+{
+    QString out;
+    for (const QChar c : caption.simplified())
+        if (c.isPrint())
+            out += c;
+    return out;
+}
+}   // namespace
 
 void Form::designWindow(const QString &caption, BorderStyle border, int clientWidthTwips, int clientHeightTwips,
                         StartPosition start, const QColor &background)
 {
-    m_window->setWindowTitle(caption);
+    m_caption = caption;
+    // kwin numbers windows whose captions read the same ("<2>", "<3>" in
+    // the title bar): the dock, the Scanner and the viewer are all blank.
+    // Each title is told apart by combining grapheme joiners, which neither
+    // show nor read.
+    QString title = caption;
+    const auto taken = [&] {
+        return std::any_of(g_loaded.begin(), g_loaded.end(), [&](const Form *f) {
+            return f != this && asKWinReadsIt(f->m_window->windowTitle()) == asKWinReadsIt(title);
+        });
+    };
+    while (taken())
+        title += QChar(0x034F);
+    m_window->setWindowTitle(title);
     m_border = border;
     // Tool windows, so that Qt tells the window manager whose they are
     // (transient-for) before they are mapped.
@@ -249,22 +274,18 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     // Some compositors apply only an opacity given once the window is mapped.
     reassertOpacity(m_window);
     keepPlaced();
-    if (m_maximised) {
-        // The full-screen window is up and managed: the windows shown before
-        // it (the strip comes with the desktop's loading) are mapped again,
-        // now that the window manager knows the window they belong to; some
-        // keep a window's layer as it was when it was mapped.
-        // The newest of them gets the keyboard back: with the keyboard in a
-        // window of its own, the full-screen one stays in front of the panels.
-        Form *newest = nullptr;
-        for (Form *f : g_loaded)
-            if (f != this && !f->m_maximised && f->m_window->isVisible()) {
-                f->m_window->hide();
-                f->m_window->show();
-                newest = f;
+    if (m_maximised && !m_exposed) {
+        m_exposed = true;
+        // The full-screen window is up and managed: the windows shown while
+        // it was on its way (the strip comes with the desktop's loading) are
+        // mapped now, in the order they were shown; the newest takes the
+        // keyboard, if it was to.
+        for (Form *f : std::vector<Form *>(g_loaded))
+            if (f->m_waitingForOwner && f->owner() == this) {
+                const bool activate = *f->m_waitingForOwner;
+                f->m_waitingForOwner.reset();
+                f->makeVisible(activate);
             }
-        if (newest)
-            newest->m_window->activateWindow();
     }
     return false;
 }
@@ -317,9 +338,38 @@ void Form::placeAtStart()
     }
 }
 
+Form *Form::owner() const
+{
+    const QWindow *w = m_window->windowHandle();
+    const QWindow *parent = w ? w->transientParent() : nullptr;
+    for (Form *f : g_loaded)
+        if (parent && f->m_window->windowHandle() == parent)
+            return f;
+    return nullptr;
+}
+
+bool Form::waitsForOwner(bool activate)
+{
+    if (frameIntervalMs() <= 0 || m_maximised || m_window->isVisible())
+        return false;
+    const Form *o = owner();
+    if (!o || !o->m_maximised || o->m_exposed)
+        return false;
+    m_waitingForOwner = activate;
+    return true;
+}
+
 void Form::makeVisible(bool activate)
 {
     placeAtStart();
+    // A window that belongs to a full-screen one not on screen yet waits
+    // for it. Mapped before it, an always-on-top window would cover the
+    // full-screen one as it maps: mutter then holds that against it and
+    // marks it as wanting attention (GNOME Shell's "is ready" banner).
+    // Mapped again afterwards instead, the window would race its own
+    // withdrawal, and openbox would forget its layer.
+    if (waitsForOwner(activate))
+        return;
     // Without activation the window manager is told so before the map
     // (a user time of 0), rather than taking the keyboard back afterwards.
     m_window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
@@ -358,8 +408,14 @@ void Form::teardown()
     // outlives the desktop).
     if (QWindow *own = m_window->windowHandle())
         for (Form *f : g_loaded)
-            if (QWindow *w = f->m_window->windowHandle(); w && w->transientParent() == own)
+            if (QWindow *w = f->m_window->windowHandle(); w && w->transientParent() == own) {
                 w->setTransientParent(nullptr);
+                if (f->m_waitingForOwner) {   // the owner never came
+                    const bool activate = *f->m_waitingForOwner;
+                    f->m_waitingForOwner.reset();
+                    f->makeVisible(activate);
+                }
+            }
     m_window->hide();
     m_window->setEnabled(false);
 }
@@ -423,6 +479,11 @@ void Forms::unload(Form *f)
     if (!f || f->m_state != Form::State::Loaded)
         return;
     f->m_state = Form::State::Unloading;
+    // A window on its way out is seen to the end of its fade: raised over
+    // the windows beside it first (kwin, activating the dock, restacks the
+    // desktop's windows and may put another tool over the one closing).
+    if (frameIntervalMs() > 0 && !f->m_maximised && f->m_window->isVisible())
+        f->m_window->raise();
     runHandler("Form_Unload", [f] { f->Form_Unload(); });
 
     Slot *s = f->m_slot;

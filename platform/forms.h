@@ -82,6 +82,10 @@ public:
 
     FormWindow *window() const { return m_window; }
     HWND hWnd() const { return m_window; }
+    // Whether the window must wait for the full-screen window it belongs
+    // to, not on screen yet; if so, it is shown (activated or not) once
+    // that one is.
+    bool waitsForOwner(bool activate);
 
     // Outer frame position and size, in twips.
     int Left() const;
@@ -116,8 +120,10 @@ private:
     void teardown();
     void placeAtStart();
     void keepPlaced();
+    Form *owner() const;
 
     QString m_name;
+    QString m_caption;   // as designed; the window's title may differ unseen
     State m_state = State::Design;
     FormWindow *m_window = nullptr;
     StartPosition m_start = StartPosition::Manual;
@@ -133,6 +139,11 @@ private:
     std::optional<QPoint> m_wantedFrame;
     bool m_centred = false;
     int m_corrections = 0;
+    // A full-screen window has been on screen: the windows that belong to
+    // it are mapped from then on; until then they wait (with the
+    // activation asked).
+    bool m_exposed = false;
+    std::optional<bool> m_waitingForOwner;
     QElapsedTimer m_shown;
     struct Slot *m_slot = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "user32.h"
 
 #include "display.h"
+#include "forms.h"
 
 #include <QVariant>
 
@@ -62,7 +63,9 @@ public:
             if (placed)   // a window never placed stays for the window system to place
                 w->setGeometry(client);
         }
-        if ((flags & SWP_SHOWWINDOW) || wasVisible)
+        const auto *form = qobject_cast<FormWindow *>(w);
+        if (wasVisible || ((flags & SWP_SHOWWINDOW) &&
+                           !(form && form->form() && form->form()->waitsForOwner(!(flags & SWP_NOACTIVATE)))))
             w->show();
         w->setAttribute(Qt::WA_ShowWithoutActivating, false);
         return 1;

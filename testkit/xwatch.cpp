@@ -36,6 +36,9 @@ XWatch::XWatch()
     m_opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
     m_active = atom(c, "_NET_ACTIVE_WINDOW");
     m_wmState = atom(c, "WM_STATE");
+    m_netState = atom(c, "_NET_WM_STATE");
+    m_extents = atom(c, "_NET_FRAME_EXTENTS");
+    m_attention = atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
     // New top-level windows are created as children of the root, before
     // the window manager frames them: catch each as it comes.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -84,9 +87,30 @@ void XWatch::run()
                 m_windows << ce->window;
                 m_createdSize.insert(ce->window, QSize(ce->width, ce->height));
             }
+        } else if (type == XCB_UNMAP_NOTIFY) {
+            // Where it stood on screen is kept: a window manager letting go
+            // of a window tells it anew where its client area is left.
+            std::lock_guard<std::mutex> g(m_lock);
+            m_gone.insert(reinterpret_cast<xcb_unmap_notify_event_t *>(e)->window);
+        } else if (type == XCB_CONFIGURE_NOTIFY && (e->response_type & 0x80) &&
+                   !m_gone.contains(reinterpret_cast<xcb_configure_notify_event_t *>(e)->window)) {
+            // Sent by the window manager, in root coordinates.
+            // The frame's extents are read along: set before the window was
+            // first watched, they would not be heard of otherwise.
+            auto *ce = reinterpret_cast<xcb_configure_notify_event_t *>(e);
+            xcb_get_property_reply_t *r = xcb_get_property_reply(
+                m_conn, xcb_get_property(m_conn, 0, ce->window, m_extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            std::lock_guard<std::mutex> g(m_lock);
+            m_toldClient.insert(ce->window, QRect(ce->x, ce->y, ce->width, ce->height));
+            if (r && xcb_get_property_value_length(r) == 16) {
+                const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(r));
+                m_toldExtents.insert(ce->window, QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])));
+            }
+            std::free(r);
         } else if (type == XCB_MAP_NOTIFY) {
             auto *me = reinterpret_cast<xcb_map_notify_event_t *>(e);
             std::lock_guard<std::mutex> g(m_lock);
+            m_gone.remove(me->window);
             if (m_createdSize.contains(me->window))
                 m_mappedSizes << m_createdSize.value(me->window);
         } else if (type == XCB_PROPERTY_NOTIFY) {
@@ -104,6 +128,26 @@ void XWatch::run()
                     m_activated << w;
                 }
                 std::free(r);
+            } else if (pe->atom == m_extents && pe->state != XCB_PROPERTY_DELETE && !m_gone.contains(pe->window)) {
+                xcb_get_property_reply_t *r = xcb_get_property_reply(
+                    m_conn, xcb_get_property(m_conn, 0, pe->window, m_extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+                if (r && xcb_get_property_value_length(r) == 16) {
+                    const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(r));
+                    std::lock_guard<std::mutex> g(m_lock);
+                    m_toldExtents.insert(pe->window, QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])));
+                }
+                std::free(r);
+            } else if (pe->atom == m_netState) {
+                xcb_get_property_reply_t *r = xcb_get_property_reply(
+                    m_conn, xcb_get_property(m_conn, 0, pe->window, m_netState, XCB_ATOM_ATOM, 0, 64), nullptr);
+                const auto *atoms = r ? static_cast<const xcb_atom_t *>(xcb_get_property_value(r)) : nullptr;
+                const int n = r ? xcb_get_property_value_length(r) / 4 : 0;
+                const bool demanding = std::find(atoms, atoms + n, m_attention) != atoms + n;
+                std::free(r);
+                std::lock_guard<std::mutex> g(m_lock);
+                m_demanding.removeAll(pe->window);
+                if (demanding)
+                    m_demanding << pe->window;
             } else if (pe->atom == m_opacity) {
                 Change ch{pe->window, pe->time, pe->state == XCB_PROPERTY_DELETE, 0xffffffffu, true, 0};
                 if (!ch.deleted) {
@@ -129,6 +173,20 @@ QList<std::uint32_t> XWatch::activated() const
 {
     std::lock_guard<std::mutex> g(m_lock);
     return m_activated;
+}
+
+std::optional<QRect> XWatch::toldFrame(std::uint32_t window) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_toldClient.contains(window))
+        return std::nullopt;
+    return m_toldClient.value(window).marginsAdded(m_toldExtents.value(window));
+}
+
+QList<std::uint32_t> XWatch::demandingAttention() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_demanding;
 }
 
 QList<XWatch::Change> XWatch::changes(std::uint32_t window) const
@@ -165,6 +223,12 @@ int XWatch::stateChanges(std::uint32_t window) const
     return m_stateChanges.value(window);
 }
 
+QList<std::uint32_t> XWatch::createdAt(QSize created) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_createdSize.keys(created);
+}
+
 bool XWatch::wasMapped(QSize created) const
 {
     std::lock_guard<std::mutex> g(m_lock);
@@ -173,10 +237,13 @@ bool XWatch::wasMapped(QSize created) const
 
 // The queries below use a connection of their own: the watching one is
 // read by its thread, and asking on it would steal its events.
-QString XWatch::name(std::uint32_t window) const
+QString XWatch::name(std::uint32_t window) const { return text(window, "_NET_WM_NAME"); }
+QString XWatch::visibleName(std::uint32_t window) const { return text(window, "_NET_WM_VISIBLE_NAME"); }
+
+QString XWatch::text(std::uint32_t window, const char *property) const
 {
     xcb_connection_t *c = m_query;
-    const xcb_atom_t netName = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
+    const xcb_atom_t netName = atom(c, property), utf8 = atom(c, "UTF8_STRING");
     xcb_get_property_reply_t *r =
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, netName, utf8, 0, 256), nullptr);
     QString out;
@@ -353,6 +420,10 @@ QStringList XWatch::atomNames(std::uint32_t window, const char *property) const
 }
 
 QStringList XWatch::allowedActions(std::uint32_t window) const { return atomNames(window, "_NET_WM_ALLOWED_ACTIONS"); }
+
+QStringList XWatch::states(std::uint32_t window) const { return atomNames(window, "_NET_WM_STATE"); }
+
+QList<std::uint32_t> XWatch::stacking() const { return values(m_root, atom(m_query, "_NET_CLIENT_LIST_STACKING")); }
 
 QStringList XWatch::protocols(std::uint32_t window) const { return atomNames(window, "WM_PROTOCOLS"); }
 

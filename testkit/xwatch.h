@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QMargins>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -42,13 +43,23 @@ public:
     QList<Change> changes() const;
     int count() const;                      // a mark: changes seen so far
     QList<std::uint32_t> windows() const;   // top-level windows created since the start
-    bool wasMapped(QSize created) const;    // a window created at that size has been mapped, even if gone since
+    bool wasMapped(QSize created) const;
+    QList<std::uint32_t> createdAt(QSize created)
+        const;   // windows created at that size    // a window created at that size has been mapped, even if gone since
     // Times the window manager has set a window's WM_STATE (normal, minimised) since the start.
     int stateChanges(std::uint32_t window) const;
+    // Where the window manager last said the window's frame stands: the
+    // client area of its last synthetic ConfigureNotify grown by the last
+    // _NET_FRAME_EXTENTS; kept once the window has gone.
+    std::optional<QRect> toldFrame(std::uint32_t window) const;
     QList<std::uint32_t> activated() const;   // windows the window manager named active (_NET_ACTIVE_WINDOW), in turn
+    // Windows whose _NET_WM_STATE holds _NET_WM_STATE_DEMANDS_ATTENTION, as last told.
+    QList<std::uint32_t> demandingAttention() const;
 
     // Asked of the server directly.
     QString name(std::uint32_t window) const;
+    QString
+    visibleName(std::uint32_t window) const;   // _NET_WM_VISIBLE_NAME, the title the window manager shows instead
     QSize size(std::uint32_t window) const;
     bool viewable(std::uint32_t window) const;
     qint64 pid(std::uint32_t window) const;                   // _NET_WM_PID: frames of the window manager have none
@@ -59,6 +70,8 @@ public:
     QRgb pixel(QPoint at) const;                              // what the screen shows there
     QStringList allowedActions(std::uint32_t window) const;   // _NET_WM_ALLOWED_ACTIONS, by name
     QStringList protocols(std::uint32_t window) const;        // WM_PROTOCOLS, by name
+    QStringList states(std::uint32_t window) const;           // _NET_WM_STATE, by name
+    QList<std::uint32_t> stacking() const;                    // _NET_CLIENT_LIST_STACKING, bottom to top
     bool supports(const char *hint) const;                    // the window manager lists it in _NET_SUPPORTED
     // WM_HINTS' input field, when the window gives one.
     std::optional<bool> inputHint(std::uint32_t window) const;
@@ -72,10 +85,12 @@ private:
     void select(std::uint32_t window);
     QStringList atomNames(std::uint32_t window, const char *property) const;
     QList<std::uint32_t> values(std::uint32_t window, std::uint32_t property) const;   // 32-bit ones
+    QString text(std::uint32_t window, const char *property) const;                    // UTF-8 ones
 
     xcb_connection_t *m_conn = nullptr;
     xcb_connection_t *m_query = nullptr;
-    std::uint32_t m_root = 0, m_opacity = 0, m_active = 0, m_wmState = 0;
+    std::uint32_t m_root = 0, m_opacity = 0, m_active = 0, m_wmState = 0, m_netState = 0, m_attention = 0,
+                  m_extents = 0;
     mutable std::mutex m_lock;
     QList<Change> m_changes;
     QList<std::uint32_t> m_windows;
@@ -83,6 +98,10 @@ private:
     QList<QSize> m_mappedSizes;
     QMap<std::uint32_t, int> m_stateChanges;
     QList<std::uint32_t> m_activated;
+    QList<std::uint32_t> m_demanding;
+    QMap<std::uint32_t, QRect> m_toldClient;
+    QMap<std::uint32_t, QMargins> m_toldExtents;
+    QSet<std::uint32_t> m_gone;   // unmapped: what it is told now is not where it stood
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

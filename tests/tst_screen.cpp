@@ -423,6 +423,24 @@ private slots:
         QVERIFY2(syrel.waitForFinished(30000), "Alt+F4 on the dock left the program running");
         // On screen for the dock's fade only, a quarter of a second.
         QVERIFY2(waitUntil([&] { return watch->wasMapped(QSize(441, 25)); }, 5000), "no shutdown notice");
+        if (panels) {
+            // At the top of the screen, where its form puts it, over the top
+            // panel's place: the full-screen desktop covers the panels.
+            std::optional<QRect> at;
+            for (const std::uint32_t w : watch->createdAt(QSize(441, 25)))
+                if (const std::optional<QRect> f = watch->toldFrame(w))
+                    at = f;
+            QVERIFY2(at, "the window manager never told where the shutdown notice stands");
+            qInfo() << "the shutdown notice's frame:" << *at;
+            // Refused, whatever a program asks: xfwm4 keeps every title bar
+            // out of a panel's strip; mutter keeps every window out of the
+            // panels' space (the pager's requests too).
+            const QByteArray wm = qgetenv("SYREL_TEST_WM");
+            if (wm == "xfwm4" || wm == "mutter")
+                QEXPECT_FAIL("", "the window manager keeps the notice's title bar out of the top panel's strip",
+                             Continue);
+            QCOMPARE(at->top(), 0);
+        }
         QCOMPARE(syrel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(syrel.exitCode(), 0);
         checkFade("dock after Alt+F4", dock, mark, 16, 180);
@@ -543,6 +561,9 @@ private slots:
         // not while the window manager may still be taking it in anew.
         const std::uint32_t dock = shown(DockSize);
         QVERIFY(dock);
+        // Still always on top over the desktop, as asked before it was mapped.
+        QVERIFY2(!watch->viewable(strip) || watch->states(strip).contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
+                 qPrintable(watch->states(strip).join(u' ')));
         QSet<QRgb> levels;
         const QPoint inStrip = watch->rootGeometry(strip).center();
         waitUntil(
@@ -614,6 +635,33 @@ private slots:
             QVERIFY(waitUntil([&] { return !watch->viewable(w); }, 10000));
         }
 
+        // The viewer closed from the dock beside the Debugger: nothing comes
+        // over it while it fades (kwin restacks the desktop's windows as the
+        // dock is clicked).
+        clickAt(dockIcon({119, 39}));
+        const std::uint32_t debugger = shown(DebuggerSize, 10000);
+        clickAt(dockIcon({50, 39}));
+        const std::uint32_t closing = shown(ViewerSize, 10000);
+        QVERIFY(debugger && closing);
+        QTest::qWait(800);   // the window manager has had its say
+        clickAt(dockIcon({50, 39}));
+        int under = 0, samples = 0;
+        waitUntil(
+            [&] {
+                const QList<std::uint32_t> order = watch->stacking();
+                if (watch->viewable(closing) && order.contains(closing) && order.contains(debugger)) {
+                    ++samples;
+                    under += order.indexOf(debugger) > order.indexOf(closing);
+                }
+                return !watch->viewable(closing);
+            },
+            10000);
+        QVERIFY2(
+            samples > 0 && under == 0,
+            qPrintable(QStringLiteral("the Debugger over the fading viewer %1 times in %2").arg(under).arg(samples)));
+        clickAt(dockIcon({119, 39}));
+        QVERIFY(waitUntil([&] { return !watch->viewable(debugger); }, 10000));
+
         // The Scanner, then "start": the viewer opens, the typing stays in the Scanner.
         const int rounds = qEnvironmentVariableIntValue("SYREL_TEST_ROUNDS") > 0
                                ? qEnvironmentVariableIntValue("SYREL_TEST_ROUNDS")
@@ -633,10 +681,28 @@ private slots:
                      qPrintable(QStringLiteral("round %1: the keyboard left the Scanner").arg(round)));
             // Side by side: the viewer's frame where the Scanner's ends.
             QCOMPARE(outer(viewer).top(), outer(scanner).top());
+            // Blank title bars, told apart: kwin and openbox number windows
+            // that read the same ("<2>", "[2]") in the title they show.
+            QSet<QString> names;
+            for (const std::uint32_t w : {dock, scanner, viewer}) {
+                const QString shown = watch->visibleName(w);
+                QVERIFY2(shown.isEmpty() || shown == watch->name(w), qPrintable(shown));
+                names << watch->name(w);
+                QVERIFY2(watch->name(w).remove(QChar(0x034F)).trimmed().isEmpty(), qPrintable(watch->name(w)));
+            }
+            QCOMPARE(names.size(), 3);
             xdotool({"type", "--delay", "20", "exit"});
             xdotool({"key", "Return"});
             QVERIFY(waitUntil([&] { return !watch->viewable(scanner) && !watch->viewable(viewer); }, 10000));
         }
+
+        // No window of the program left wanting attention: mutter marks a
+        // window it thinks the user could miss as it maps, and the desktop,
+        // never focused, would keep the mark (GNOME Shell's "is ready" banner).
+        QStringList demanding;
+        for (const std::uint32_t w : watch->demandingAttention())
+            demanding << QStringLiteral("0x%1 \"%2\"").arg(w, 0, 16).arg(watch->name(w));
+        QVERIFY2(demanding.isEmpty(), qPrintable(demanding.join(u' ')));
 
         clickAt(dockIcon({456, 39}));
         QVERIFY2(syrel.waitForFinished(30000), "the program did not end after the exit icon");
