@@ -662,8 +662,8 @@ void measureProgramMemory(int seconds = 10)
     // xdotool's answer: the ids of the program's visible windows captioned
     // with one space (the dock, then the viewer too).
     auto captionedSpace = [](pid_t pid) {
-        testkit::Child x(
-            {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^ $"});
+        testkit::Child x({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name",
+                          "^ [^[:alnum:]]*$"});
         std::vector<std::string> ids;
         for (std::string line; x.readLine(line, 5000);)
             ids.push_back(line);

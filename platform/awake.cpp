@@ -3,14 +3,13 @@
 
 #include "awake.h"
 
-#include "display.h"
+#include "x11/display.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <xcb/screensaver.h>
 
 namespace platform {
 
@@ -56,22 +55,6 @@ void inhibit()
     });
 }
 
-void suspendX(bool on)
-{
-    xcb_connection_t *c = x11Connection();
-    if (!c)
-        return;
-    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_screensaver_id);
-    if (!ext || !ext->present)
-        return;
-    xcb_screensaver_suspend(c, on ? 1 : 0);
-    // Suspending keeps it from coming on, not off: one already on (the
-    // screen idle before the clip began) is woken.
-    if (on)
-        xcb_force_screen_saver(c, XCB_SCREEN_SAVER_RESET);
-    xcb_flush(c);
-}
-
 void askBus(bool on)
 {
     if (on)
@@ -88,7 +71,7 @@ void StayAwake::hold(bool on)
     m_on = on;
     g_holds += on ? 1 : -1;
     if (g_holds == (on ? 1 : 0)) {
-        suspendX(on);
+        suspendScreenSaver(on);
         askBus(on);
     }
 }

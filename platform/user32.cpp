@@ -3,7 +3,7 @@
 
 #include "user32.h"
 
-#include "display.h"
+#include "x11/display.h"
 #include "forms.h"
 
 #include <QVariant>

@@ -175,7 +175,7 @@ wait_for 30 shown '^Desktop$' || die "the desktop did not appear"
 desktop=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Desktop$' | head -1)
 class=$(xprop -id "$desktop" WM_CLASS)
 [[ $class == *", \"$wm_class\"" ]] || die "WM_CLASS is $class; the desktop entry says $wm_class"
-wait_for 30 shown '^ $' || die "the dock did not appear"    # captioned with one space
+wait_for 30 shown '^ [^[:alnum:]]*$' || die "the dock did not appear"    # captioned blank
 sleep 0.5
 # The dock's icons, at their places: x = W/2 - 250, y = (H*15 - 1400)/15.
 dock_click() { xdotool mousemove $((W / 2 - 250 + $1)) $(((H * 15 - 1400) / 15 + 39)) click 1; }

@@ -357,10 +357,8 @@ private slots:
             return waitUntil([&] { return watch->focus() == dock; }, 5000);
         };
 
-        key("Tab");   // the first key shows where the focus is: the first icon
-        QVERIFY2(ringOn(viewer), "no ring on the viewer's icon after Tab");
-        key("Tab");
-        QVERIFY2(ringOn(debugger), "Tab did not move the ring to the Debugger's icon");
+        key("Tab");   // the first key acts at once: from the first icon to the second
+        QVERIFY2(ringOn(debugger), "the first Tab did not move the ring to the Debugger's icon");
         key("Return");
         const std::uint32_t debuggerWindow = shown(DebuggerSize, 10000);
         QVERIFY2(debuggerWindow, "Return on the Debugger's icon opened nothing");

@@ -193,8 +193,9 @@ private slots:
         // away (the boot window, as the desktop comes) finds nothing, and
         // QTRY_VERIFY would look again after a success.
         QVERIFY(QTest::qWaitFor([&] { return windowNamed("^Desktop$"); }, 30000));
-        // The dock, captioned with one space, comes when the strip is full.
-        QVERIFY(QTest::qWaitFor([&] { return windowNamed("^ $"); }, 30000));
+        // The dock, captioned blank (a space, and marks that draw nothing
+        // to tell it from the other blank ones), comes when the strip is full.
+        QVERIFY(QTest::qWaitFor([&] { return windowNamed("^ [^[:alnum:]]*$"); }, 30000));
         QTest::qWait(500);
         const QSize screen = screenPixels();
         const int dockLeft = screen.width() / 2 - 250, dockTop = (screen.height() * 15 - 1400) / 15;
@@ -204,11 +205,11 @@ private slots:
         const double desktopMb = peakMemoryMb(syrel.processId());
         QVERIFY2(withinMb(desktopMb, 100), megabytes(desktopMb));
         clickAt(dockLeft + 47, dockTop + 38);   // the viewer's icon
-        // The viewer is captioned with one space too.
+        // The viewer is captioned blank too.
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return run(QStringLiteral("xdotool"),
-                           {"search", "--all", "--onlyvisible", "--pid", pid, "--name", "^ $"})
+                           {"search", "--all", "--onlyvisible", "--pid", pid, "--name", "^ [^[:alnum:]]*$"})
                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                            .size() == 2;
             },

@@ -153,10 +153,10 @@ save 1-boot
 # --- 3. the dock over the desktop ---------------------------------------------------------
 wait_for 20 shown '^Desktop$' || die "the desktop did not appear"
 say "desktop after $(ms_since "$t0") ms of boot clip"
-wait_for 10 shown '^ $' 500x74 || die "the dock did not appear"
+wait_for 10 shown '^ [^[:alnum:]]*$' 500x74 || die "the dock did not appear"
 wait_for 15 gone '^Processing$' || die "the progress strip did not go away"
 sleep 0.5
-dock=$(windows '^ $' 500x74 | head -1)
+dock=$(windows '^ [^[:alnum:]]*$' 500x74 | head -1)
 read -r dx dy < <(origin "$dock")
 # Its place by design: x = W/2 - 250, y = (H*15 - 1400)/15 logical px.
 ex=$(px 390)
@@ -192,9 +192,9 @@ read -r r2 g2 b2 < <(pixel $((sx + $(px 560))) $((sy + $(px 40))))
 save 2-strip
 
 # --- 4. the two consoles -------------------------------------------------------------
-wait_for 10 shown '^ $' 475x475 || die "the Scanner did not open"
+wait_for 10 shown '^ [^[:alnum:]]*$' 475x475 || die "the Scanner did not open"
 wait_for 15 gone '^Processing$' || die "the progress strip did not go away"
-scanner=$(windows '^ $' 475x475 | head -1)
+scanner=$(windows '^ [^[:alnum:]]*$' 475x475 | head -1)
 xdotool windowactivate --sync "$scanner" 2>/dev/null || true
 typeline help
 sleep 0.5
@@ -224,7 +224,7 @@ save 4-consoles
 read -r scx scy < <(origin "$scanner")
 click $((scx + $(px 200))) $((scy + $(px 465)))          # the Scanner's input line
 typeline start
-wait_for 5 shown '^ $' 657x588 || die "\"start\" did not open the viewer"
+wait_for 5 shown '^ [^[:alnum:]]*$' 657x588 || die "\"start\" did not open the viewer"
 sleep 1.5                                    # let the clip run a little
 grab
 save 5-viewer

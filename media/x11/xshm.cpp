@@ -3,7 +3,7 @@
 
 #include "xshm.h"
 
-#include "platform/display.h"
+#include "platform/x11/display.h"
 
 #include <QCoreApplication>
 

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
 namespace platform {
@@ -19,6 +20,22 @@ void flushDisplay()
 {
     if (xcb_connection_t *c = x11Connection())
         xcb_flush(c);
+}
+
+void suspendScreenSaver(bool on)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return;
+    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_screensaver_id);
+    if (!ext || !ext->present)
+        return;
+    xcb_screensaver_suspend(c, on ? 1 : 0);
+    // Suspending keeps it from coming on, not off: one already on (the
+    // screen idle before the clip began) is woken.
+    if (on)
+        xcb_force_screen_saver(c, XCB_SCREEN_SAVER_RESET);
+    xcb_flush(c);
 }
 
 }   // namespace platform

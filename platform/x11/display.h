@@ -16,4 +16,9 @@ void flushDisplay();
 // The application's own X connection; null on any other platform.
 xcb_connection_t *x11Connection();
 
+// Holds the X server's own screensaver (and its power saving) off while
+// 'on', waking it if it is on already (MIT-SCREEN-SAVER).  The server lets
+// go by itself when the connection closes.
+void suspendScreenSaver(bool on);
+
 }   // namespace platform

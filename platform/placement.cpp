@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Syrel developers
+
+// Where a form's window stands: its place in twips on the frame the window
+// manager really draws (learnt, asked for, or assumed), the first place it
+// takes, and the window manager asked again when it put the window
+// elsewhere.  Apart from the window lifecycle (forms.cpp), which calls it.
+
+#include "forms.h"
+
+#include "kernel32.h"
+#include "twips.h"
+#include "x11/wmhints.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace platform {
+
+namespace {
+QMargins g_seenToolFrame;   // learnt from a framed tool window
+bool g_seenToolFrameValid = false;
+QMargins g_assumedFrame;   // what tests pretend
+bool g_assumedFrameValid = false;
+bool g_askedForFrame = false;   // the window manager has been asked once
+}   // namespace
+
+QMargins Form::frameMargins() const
+{
+    if (m_border == BorderStyle::None)
+        return {};
+    const QRect outer = m_window->frameGeometry(), inner = m_window->geometry();
+    if (outer != inner) {
+        const QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                            outer.bottom() - inner.bottom());
+        g_seenToolFrame = seen;
+        g_seenToolFrameValid = true;
+        return seen;
+    }
+    if (g_assumedFrameValid)
+        return g_assumedFrame;
+    if (g_seenToolFrameValid)
+        return g_seenToolFrame;
+    if (frameIntervalMs() <= 0)
+        return {};
+    // The window manager tells the frame it will draw before the window is mapped.
+    if (!g_askedForFrame) {
+        g_askedForFrame = true;
+        if (const std::optional<QMargins> told = askFrameExtents(m_window)) {
+            g_seenToolFrame = *told;
+            g_seenToolFrameValid = true;
+            return *told;
+        }
+    }
+    // A small title bar and thin borders, when it does not say.
+    return QMargins(1, 20, 1, 1);
+}
+
+void Form::setAssumedFrame(const QMargins &margins)
+{
+    g_assumedFrame = margins;
+    g_assumedFrameValid = !margins.isNull();
+}
+
+void Form::forgetLearntFrame()
+{
+    g_seenToolFrameValid = false;
+    g_askedForFrame = false;
+}
+
+namespace {
+bool framedBySystem(const QWidget *w) { return w->frameGeometry() != w->geometry(); }
+}   // namespace
+
+int Form::Left() const
+{
+    const int px = m_window->geometry().x() - frameMargins().left() - screenOrigin().x();
+    return px == m_twipsPosPixels.x() ? m_twipsPos.x() : toTwipsX(px);
+}
+int Form::Top() const
+{
+    const int px = m_window->geometry().y() - frameMargins().top() - screenOrigin().y();
+    return px == m_twipsPosPixels.y() ? m_twipsPos.y() : toTwipsY(px);
+}
+int Form::Width() const
+{
+    const QMargins m = frameMargins();
+    return toTwipsX(m_window->width() + m.left() + m.right());
+}
+int Form::Height() const
+{
+    const QMargins m = frameMargins();
+    return toTwipsY(m_window->height() + m.top() + m.bottom());
+}
+
+void Form::setLeft(int twips) { Move(twips, Top()); }
+void Form::setTop(int twips) { Move(Left(), twips); }
+
+void Form::Move(int left, int top)
+{
+    m_placed = true;
+    m_twipsPos = QPoint(left, top);
+    m_twipsPosPixels = QPoint(toPixelsX(left), toPixelsY(top));
+    const QMargins m = frameMargins();
+    const QPoint frame = m_twipsPosPixels + screenOrigin();
+    m_wantedFrame = frame;
+    m_centred = false;
+    if ((m_window->isVisible() && framedBySystem(m_window)) || m.isNull()) {
+        m_window->move(frame);   // the window system places the frame
+    } else {
+        // Not framed yet: place the client area where the frame will leave it.
+        m_window->setGeometry(QRect(frame + QPoint(m.left(), m.top()), m_window->size()));
+    }
+}
+
+void Form::keepPlaced()
+{
+    if (!m_wantedFrame || m_maximised || !m_window->isVisible() || m_corrections >= 3 || !m_shown.isValid() ||
+        m_shown.hasExpired(3000))
+        return;
+    // A frame is judged once the window manager has drawn it.
+    if (m_border != BorderStyle::None && !framedBySystem(m_window))
+        return;
+    const QMargins m = frameMargins();
+    QPoint frame = *m_wantedFrame;
+    if (m_centred) {   // on the frame the window manager really drew
+        const QSize screen = screenPixels(), outer = m_window->size().grownBy(m);
+        frame = screenOrigin() + QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
+    }
+    const QPoint client = frame + QPoint(m.left(), m.top());
+    if (m_window->geometry().topLeft() == client)
+        return;
+    ++m_corrections;
+    if (!moveAsUser(m_window, client))
+        m_corrections = 3;   // nothing more to ask
+}
+
+void Form::placeAtStart()
+{
+    if (m_placed)
+        return;
+    m_placed = true;
+    const QSize screen = screenPixels();
+    const QPoint origin = screenOrigin();
+    // With several monitors the window system would pick one by its own
+    // rules (the first, or the one under the mouse): keep to the primary.
+    const bool severalScreens = QGuiApplication::screens().size() > 1;
+    if (m_maximised) {
+        m_window->setFixedSize(screen);
+        m_window->move(origin);
+    } else if (m_start == StartPosition::CenterScreen || (m_start == StartPosition::WindowsDefault && severalScreens)) {
+        const QMargins m = frameMargins();
+        const QSize outer = m_window->size().grownBy(m);
+        const QPoint frame((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
+        m_window->setGeometry(QRect(origin + frame + QPoint(m.left(), m.top()), m_window->size()));
+        m_wantedFrame = origin + frame;
+        m_centred = true;
+    } else if (m_start == StartPosition::Manual) {
+        Move(0, 0);   // the frame's corner at the screen's corner
+        m_placed = true;
+    }
+}
+
+}   // namespace platform
