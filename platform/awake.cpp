@@ -55,13 +55,6 @@ void inhibit()
     });
 }
 
-void askBus(bool on)
-{
-    if (on)
-        inhibit();
-    else
-        uninhibit();
-}
 }   // namespace
 
 void StayAwake::hold(bool on)
@@ -72,7 +65,7 @@ void StayAwake::hold(bool on)
     g_holds += on ? 1 : -1;
     if (g_holds == (on ? 1 : 0)) {
         suspendScreenSaver(on);
-        askBus(on);
+        on ? inhibit() : uninhibit();
     }
 }
 

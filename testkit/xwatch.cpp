@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -19,6 +20,20 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
     const xcb_atom_t a = r ? r->atom : 0;
     std::free(r);
     return a;
+}
+
+// _NET_FRAME_EXTENTS (left, right, top, bottom) as margins, when set.
+std::optional<QMargins> extentsOf(xcb_connection_t *c, xcb_window_t window, xcb_atom_t extents)
+{
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> out;
+    if (r && xcb_get_property_value_length(r) == 16) {
+        const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(r));
+        out = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    std::free(r);
+    return out;
 }
 }   // namespace
 
@@ -98,15 +113,11 @@ void XWatch::run()
             // The frame's extents are read along: set before the window was
             // first watched, they would not be heard of otherwise.
             auto *ce = reinterpret_cast<xcb_configure_notify_event_t *>(e);
-            xcb_get_property_reply_t *r = xcb_get_property_reply(
-                m_conn, xcb_get_property(m_conn, 0, ce->window, m_extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            const std::optional<QMargins> told = extentsOf(m_conn, ce->window, m_extents);
             std::lock_guard<std::mutex> g(m_lock);
             m_toldClient.insert(ce->window, QRect(ce->x, ce->y, ce->width, ce->height));
-            if (r && xcb_get_property_value_length(r) == 16) {
-                const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(r));
-                m_toldExtents.insert(ce->window, QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])));
-            }
-            std::free(r);
+            if (told)
+                m_toldExtents.insert(ce->window, *told);
         } else if (type == XCB_MAP_NOTIFY) {
             auto *me = reinterpret_cast<xcb_map_notify_event_t *>(e);
             std::lock_guard<std::mutex> g(m_lock);
@@ -129,14 +140,10 @@ void XWatch::run()
                 }
                 std::free(r);
             } else if (pe->atom == m_extents && pe->state != XCB_PROPERTY_DELETE && !m_gone.contains(pe->window)) {
-                xcb_get_property_reply_t *r = xcb_get_property_reply(
-                    m_conn, xcb_get_property(m_conn, 0, pe->window, m_extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-                if (r && xcb_get_property_value_length(r) == 16) {
-                    const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(r));
+                if (const std::optional<QMargins> told = extentsOf(m_conn, pe->window, m_extents)) {
                     std::lock_guard<std::mutex> g(m_lock);
-                    m_toldExtents.insert(pe->window, QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])));
+                    m_toldExtents.insert(pe->window, *told);
                 }
-                std::free(r);
             } else if (pe->atom == m_netState) {
                 xcb_get_property_reply_t *r = xcb_get_property_reply(
                     m_conn, xcb_get_property(m_conn, 0, pe->window, m_netState, XCB_ATOM_ATOM, 0, 64), nullptr);
@@ -274,15 +281,8 @@ bool XWatch::viewable(std::uint32_t window) const
 
 qint64 XWatch::pid(std::uint32_t window) const
 {
-    xcb_connection_t *c = m_query;
-    const xcb_atom_t netPid = atom(c, "_NET_WM_PID");
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, netPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    qint64 out = -1;
-    if (r && xcb_get_property_value_length(r) >= 4)
-        out = *static_cast<const std::uint32_t *>(xcb_get_property_value(r));
-    std::free(r);
-    return out;
+    const QList<std::uint32_t> v = values(window, atom(m_query, "_NET_WM_PID"));
+    return v.isEmpty() ? -1 : qint64(v.first());
 }
 
 QImage XWatch::screen(QRect area) const
@@ -387,17 +387,7 @@ QRect XWatch::rootGeometry(std::uint32_t window) const
 
 QMargins XWatch::frameExtents(std::uint32_t window) const
 {
-    xcb_connection_t *c = m_query;
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-    QMargins out;
-    if (r && xcb_get_property_value_length(r) == 16) {
-        const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(r));
-        out = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-    }
-    std::free(r);
-    return out;
+    return extentsOf(m_query, window, atom(m_query, "_NET_FRAME_EXTENTS")).value_or(QMargins());
 }
 
 QStringList XWatch::atomNames(std::uint32_t window, const char *property) const
