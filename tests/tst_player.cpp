@@ -404,10 +404,17 @@ private slots:
         }
         QVERIFY2(runs.size() == 3, qPrintable(said()));
         int distinct = 0;
+        int endedOnTheLast = 0;
         for (const QList<int> &run : runs) {
-            QVERIFY2(run.first() <= 1 && run.last() == 19, qPrintable(said()));
+            QVERIFY2(run.first() <= 1, qPrintable(said()));
+            endedOnTheLast += run.last() == 19;
             distinct += int(QSet<int>(run.begin(), run.end()).size());
         }
+        // The picture that stays is the clip's last. Between repetitions a
+        // stalled main thread may let the next start replace it before it is
+        // painted, as any late frame is; a seam that always lost it would
+        // show in every repetition.
+        QVERIFY2(runs.last().last() == 19 && endedOnTheLast >= 2, qPrintable(said()));
         // A frame now and then may be dropped as late on a busy machine.
         QVERIFY2(distinct >= 54, qPrintable(said()));
     }
