@@ -597,6 +597,33 @@ private slots:
         if (qgetenv("SYREL_TEST_WM") == "mutter")
             QEXPECT_FAIL("", "mutter keeps every application window out of the panels' space", Continue);
         QCOMPARE(watch->rootGeometry(dock).topLeft(), dockAt);
+        if (watch->composited()) {
+            // Translucent on screen, not only in its property: each colour
+            // channel where the dock and the desktop behind it differ lies
+            // 180/255 of the way from the desktop's to the dock's.
+            double alpha = 0;
+            const auto seenAlpha = [&] {
+                const QRect at = watch->rootGeometry(dock);
+                const QImage shown = watch->screen(at), own = watch->contents(dock),
+                             behind = watch->contents(desktop).copy(at);
+                double sum = 0;
+                int n = 0;
+                for (int y = 0; !shown.isNull() && y < at.height() && y < own.height(); y += 2)
+                    for (int x = 0; x < at.width() && x < own.width(); x += 2)
+                        for (const int shift : {16, 8, 0}) {
+                            const auto channel = [shift](QRgb v) { return int(v >> shift) & 0xff; };
+                            const int d = channel(own.pixel(x, y)) - channel(behind.pixel(x, y));
+                            if (std::abs(d) > 40) {
+                                sum += double(channel(shown.pixel(x, y)) - channel(behind.pixel(x, y))) / d;
+                                ++n;
+                            }
+                        }
+                alpha = n ? sum / n : 0;
+                return std::abs(alpha - 180 / 255.0) < 0.05;
+            };
+            QVERIFY2(waitUntil(seenAlpha, 5000),
+                     qPrintable(QStringLiteral("the dock on screen at alpha %1").arg(alpha)));
+        }
 
         // Each tool from its icon, centred, with the keyboard.
         const struct {

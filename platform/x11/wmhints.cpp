@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -167,20 +168,23 @@ void holdOpacityWhileTakenIn(QWidget *window)
     if (!held)
         return;   // opaque: nothing to lose
     // mutter ties the surface as its own event loop gets to XWayland's
-    // requests: tens of milliseconds when idle, more when busy. A write
-    // once a few frames for three seconds covers that at little cost, and
-    // ends as soon as the program changes the value itself (a fade).
+    // requests: tens of milliseconds when idle, seconds on a loaded
+    // machine. Written a few frames apart at first, then less and less
+    // often, for twenty seconds at most, and no more once the program
+    // changes the value itself (a fade).
     auto *timer = new QTimer(window);
     timer->setInterval(50);
     auto since = std::make_shared<QElapsedTimer>();
     since->start();
     QObject::connect(timer, &QTimer::timeout, window, [c, w, opacity, held, timer, since] {
-        if (since->hasExpired(3000) || readOpacity(c, w, opacity) != held) {
+        if (since->hasExpired(20000) || readOpacity(c, w, opacity) != held) {
             timer->deleteLater();
             return;
         }
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, opacity, XCB_ATOM_CARDINAL, 32, 1, &*held);
         xcb_flush(c);
+        if (since->hasExpired(1000))
+            timer->setInterval(std::min(timer->interval() * 2, 1000));
     });
     timer->start();
 }

@@ -26,7 +26,7 @@ bool moveAsUser(QWidget *window, QPoint clientTopLeft);
 void reassertOpacity(QWidget *window);
 
 // On XWayland, keeps writing the window's opacity again for a while after
-// it is mapped, until the program sets another: mutter 43 drops a value
+// it is mapped (more and more seldom), until the program sets another: mutter 43 drops a value
 // written before XWayland's surface is tied to the window, and nothing
 // reaches the client when that happens.
 void holdOpacityWhileTakenIn(QWidget *window);
