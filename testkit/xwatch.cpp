@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -47,11 +48,22 @@ XWatch::XWatch()
     }
     m_conn = c;
     m_query = xcb_connect(nullptr, nullptr);
-    // Under a nested compositor the pixels the user sees are on its host's display.
-    const QByteArray screenDisplay = qgetenv("SYREL_TEST_SCREEN_DISPLAY");
-    if (!screenDisplay.isEmpty())
-        m_pixels = xcb_connect(screenDisplay.constData(), nullptr);
     m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // A nested compositor shows its output in a window of another X server:
+    // the screen is read there.
+    const QByteArray shown = qgetenv("SYREL_TEST_SCREEN_DISPLAY");
+    if (!shown.isEmpty()) {
+        m_screen = xcb_connect(shown.constData(), nullptr);
+        if (xcb_connection_has_error(m_screen)) {
+            xcb_disconnect(m_screen);
+            m_screen = nullptr;
+            xcb_disconnect(std::exchange(m_conn, nullptr));
+            return;
+        }
+        m_screenRoot = xcb_setup_roots_iterator(xcb_get_setup(m_screen)).data->root;
+    } else {
+        m_screenRoot = m_root;
+    }
     m_opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
     m_active = atom(c, "_NET_ACTIVE_WINDOW");
     m_wmState = atom(c, "WM_STATE");
@@ -75,8 +87,8 @@ XWatch::~XWatch()
         xcb_disconnect(m_conn);
     if (m_query)
         xcb_disconnect(m_query);
-    if (m_pixels)
-        xcb_disconnect(m_pixels);
+    if (m_screen)
+        xcb_disconnect(m_screen);
 }
 
 void XWatch::select(std::uint32_t window)
@@ -310,11 +322,11 @@ QImage imageOf(xcb_connection_t *c, std::uint32_t drawable, QRect area)
 
 QImage XWatch::screen(QRect area) const
 {
-    xcb_connection_t *c = m_pixels ? m_pixels : m_query;
+    xcb_connection_t *c = m_screen ? m_screen : m_query;
     const xcb_screen_t *s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (area.isNull())
         area = QRect(0, 0, s->width_in_pixels, s->height_in_pixels);
-    return imageOf(c, s->root, area);
+    return imageOf(c, m_screenRoot, area);
 }
 
 bool XWatch::composited() const
@@ -493,8 +505,18 @@ std::optional<QPoint> XWatch::askedFrameCorner(std::uint32_t window) const
 
 QRgb XWatch::pixel(QPoint at) const
 {
-    const QImage one = screen(QRect(at, QSize(1, 1)));
-    return one.isNull() ? 0 : (one.pixel(0, 0) | 0xff000000u);
+    xcb_connection_t *c = m_screen ? m_screen : m_query;
+    xcb_get_image_reply_t *r = xcb_get_image_reply(c,
+                                                   xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screenRoot,
+                                                                 std::int16_t(at.x()), std::int16_t(at.y()), 1, 1, ~0u),
+                                                   nullptr);
+    QRgb out = 0;
+    if (r && xcb_get_image_data_length(r) >= 4) {
+        const std::uint8_t *d = xcb_get_image_data(r);   // 24-bit depth: blue, green, red, pad
+        out = qRgb(d[2], d[1], d[0]);
+    }
+    std::free(r);
+    return out;
 }
 
 FadeShape shapeOf(const QList<XWatch::Change> &changes)

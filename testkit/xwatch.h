@@ -34,7 +34,7 @@ public:
         int seq;               // order of arrival
     };
 
-    XWatch();   // on $DISPLAY
+    XWatch();   // on $DISPLAY; the screen read on $SYREL_TEST_SCREEN_DISPLAY when set
     ~XWatch();
     bool ok() const { return m_conn != nullptr; }
 
@@ -91,7 +91,8 @@ private:
 
     xcb_connection_t *m_conn = nullptr;
     xcb_connection_t *m_query = nullptr;
-    xcb_connection_t *m_pixels = nullptr;   // SYREL_TEST_SCREEN_DISPLAY's, when given
+    xcb_connection_t *m_screen = nullptr;   // where the screen is read, when not m_query's
+    std::uint32_t m_screenRoot = 0;
     std::uint32_t m_root = 0, m_opacity = 0, m_active = 0, m_wmState = 0, m_netState = 0, m_attention = 0,
                   m_extents = 0;
     mutable std::mutex m_lock;
