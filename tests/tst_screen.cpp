@@ -102,7 +102,8 @@ class TestScreen : public QObject {
     };
     QList<ShellPanel> shellPanels;
     bool onADesktop = false;
-    std::uint32_t dockShown = 0;   // where the icons are clicked, once the dock is up
+    int panelTop = 0, panelBottom = 0;   // the panels' heights
+    std::uint32_t dockShown = 0;         // where the icons are clicked, once the dock is up
 
     std::uint32_t shown(QSize size, int limitMs = 30000)
     {
@@ -303,6 +304,8 @@ private slots:
     {
         const QStringList heights = qEnvironmentVariable("SYREL_TEST_PANELS").split(QLatin1Char(','));
         onADesktop = heights.size() == 2;
+        panelTop = heights.value(0).toInt();
+        panelBottom = heights.value(1).toInt();
         // A real shell draws its own.
         if (onADesktop && qEnvironmentVariableIsEmpty("SYREL_TEST_DESKTOP")) {
             panels = std::make_unique<Panels>(heights[0].toInt(), heights[1].toInt());
@@ -517,7 +520,7 @@ private slots:
             // out of a panel's strip; mutter keeps every window out of the
             // panels' space (the pager's requests too).
             const QByteArray wm = qgetenv("SYREL_TEST_WM");
-            if (wm == "xfwm4" || wm == "mutter")
+            if ((wm == "xfwm4" || wm == "mutter") && panelTop > 0)
                 QEXPECT_FAIL("", "the window manager keeps the notice's title bar out of the top panel's strip",
                              Continue);
             QCOMPARE(at->top(), 0);
@@ -622,8 +625,7 @@ private slots:
                                     .arg(watch->pixel(top), 0, 16)
                                     .arg(watch->pixel(bottom), 0, 16)));
         } else {
-            const QStringList heights = qEnvironmentVariable("SYREL_TEST_PANELS").split(QLatin1Char(','));
-            learnShellPanels(heights[0].toInt(), heights[1].toInt());
+            learnShellPanels(panelTop, panelBottom);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -683,7 +685,7 @@ private slots:
         // Where its form puts it, over the bottom panel's place.
         const QPoint dockAt((screen.width() - 500) / 2, int(std::lround((screen.height() * 15 - 1400) / 15.0)));
         waitUntil([&] { return watch->rootGeometry(dock).topLeft() == dockAt; }, 3000);
-        if (qgetenv("SYREL_TEST_WM") == "mutter")
+        if (qgetenv("SYREL_TEST_WM") == "mutter" && panelBottom > 0)
             QEXPECT_FAIL("", "mutter keeps every application window out of the panels' space", Continue);
         QCOMPARE(watch->rootGeometry(dock).topLeft(), dockAt);
         if (watch->composited()) {

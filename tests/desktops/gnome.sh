@@ -10,6 +10,7 @@ desktop_outer_size[mutter-wayland]=1920x1080
 
 desktop_mutter_wayland() {
   local socket=wl-syrel inner='' _
+  wm_name=mutter
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || return 1
   # The outer Xvfb's socket was in the folder now covered: its abstract one remains.
   LIBGL_ALWAYS_SOFTWARE=1 MUTTER_DEBUG_DUMMY_MODE_SPECS=$size XDG_DATA_DIRS=$system_data \
@@ -23,7 +24,8 @@ desktop_mutter_wayland() {
     sleep 0.1
   done
   [ -n "$inner" ] || return 1
-  export SYREL_TEST_SCREEN_DISPLAY=$DISPLAY DISPLAY=$inner WAYLAND_DISPLAY=$socket SYREL_TEST_WM=mutter
+  # No panels: mutter draws none of its own.
+  export SYREL_TEST_SCREEN_DISPLAY=$DISPLAY DISPLAY=$inner WAYLAND_DISPLAY=$socket SYREL_TEST_PANELS=0,0
   XAUTHORITY=$(ls -t "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | head -1)
   export XAUTHORITY
   # ...and its window manager has claimed that display (EWMH).
