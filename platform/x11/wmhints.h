@@ -21,6 +21,14 @@ std::optional<QMargins> askFrameExtents(QWidget *window);
 // when the window manager does not take such requests.
 bool moveAsUser(QWidget *window, QPoint clientTopLeft);
 
+// Whether the window manager lists the state (an _NET_WM_STATE atom such
+// as "_NET_WM_STATE_FULLSCREEN") on the window now; none without X.
+std::optional<bool> hasWmState(QWidget *window, const char *state);
+
+// Asks the window manager to add the state to a mapped window, as EWMH has
+// a client ask (a client message to the root window).
+void askWmState(QWidget *window, const char *state);
+
 // Writes the window's opacity property again: a value given before the
 // window was mapped is not applied by every compositor.
 void reassertOpacity(QWidget *window);
