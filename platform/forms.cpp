@@ -180,7 +180,9 @@ void Form::keepAboveOwner()
     // Every window that does not cover the screen belongs to the newest one
     // that does (transient for it): window managers then keep it above the
     // full-screen picture, in the picture's layer, and never bury it there.
-    if (m_maximised || frameIntervalMs() <= 0)
+    // (Not where the window manager knows no window types: it would place
+    // such a window as it likes, not where its form puts it.)
+    if (m_maximised || frameIntervalMs() <= 0 || !wmKnowsWindowTypes())
         return;
     Form *owner = nullptr;
     for (Form *f : g_loaded)
@@ -260,6 +262,8 @@ void Form::makeVisible(bool activate)
         w->setProperty("_q_showWithoutActivating", !activate);
     if (frameIntervalMs() > 0 && (m_window->windowFlags() & Qt::WindowDoesNotAcceptFocus))
         refuseKeyboard(m_window);
+    if (frameIntervalMs() > 0 && !m_maximised && !wmKnowsWindowTypes())
+        setPlainType(m_window);
     m_window->show();
     if (frameIntervalMs() > 0)   // the offscreen platform has no stacking
         m_window->raise();

@@ -158,6 +158,24 @@ void askWmState(QWidget *window, const char *state)
     xcb_flush(c);
 }
 
+bool wmKnowsWindowTypes()
+{
+    xcb_connection_t *c = x11Connection();
+    return !c || supported(c, atom(c, "_NET_WM_WINDOW_TYPE"));
+}
+
+void setPlainType(QWidget *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return;
+    window->winId();   // made if it is not yet
+    const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE"), normal = atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->windowHandle()->winId()), type, XCB_ATOM_ATOM,
+                        32, 1, &normal);
+    xcb_flush(c);
+}
+
 void reassertOpacity(QWidget *window)
 {
     xcb_connection_t *c = x11Connection();
