@@ -205,6 +205,7 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     watched->removeEventFilter(this);
     // Some compositors apply only an opacity given once the window is mapped.
     reassertOpacity(m_window);
+    holdOpacityWhileTakenIn(m_window);
     keepPlaced();
     keepFullScreen();
     if (m_maximised && !m_exposed) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -48,6 +49,21 @@ XWatch::XWatch()
     m_conn = c;
     m_query = xcb_connect(nullptr, nullptr);
     m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // A nested compositor shows its output in a window of another X server:
+    // the screen is read there.
+    const QByteArray shown = qgetenv("SYREL_TEST_SCREEN_DISPLAY");
+    if (!shown.isEmpty()) {
+        m_screen = xcb_connect(shown.constData(), nullptr);
+        if (xcb_connection_has_error(m_screen)) {
+            xcb_disconnect(m_screen);
+            m_screen = nullptr;
+            xcb_disconnect(std::exchange(m_conn, nullptr));
+            return;
+        }
+        m_screenRoot = xcb_setup_roots_iterator(xcb_get_setup(m_screen)).data->root;
+    } else {
+        m_screenRoot = m_root;
+    }
     m_opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
     m_active = atom(c, "_NET_ACTIVE_WINDOW");
     m_wmState = atom(c, "WM_STATE");
@@ -71,6 +87,8 @@ XWatch::~XWatch()
         xcb_disconnect(m_conn);
     if (m_query)
         xcb_disconnect(m_query);
+    if (m_screen)
+        xcb_disconnect(m_screen);
 }
 
 void XWatch::select(std::uint32_t window)
@@ -285,23 +303,45 @@ qint64 XWatch::pid(std::uint32_t window) const
     return v.isEmpty() ? -1 : qint64(v.first());
 }
 
-QImage XWatch::screen(QRect area) const
+namespace {
+QImage imageOf(xcb_connection_t *c, std::uint32_t drawable, QRect area)
 {
-    xcb_connection_t *c = m_query;
-    const xcb_screen_t *s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (area.isNull())
-        area = QRect(0, 0, s->width_in_pixels, s->height_in_pixels);
     xcb_get_image_reply_t *r =
         xcb_get_image_reply(c,
-                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()), int16_t(area.y()),
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
                                           uint16_t(area.width()), uint16_t(area.height()), ~0u),
                             nullptr);
     QImage out;
-    // A depth-24 screen in 32-bit pixels, as Xvfb gives it.
+    // A depth-24 drawable in 32-bit pixels, as Xvfb and XWayland give it.
     if (r && r->depth == 24 && xcb_get_image_data_length(r) == area.width() * area.height() * 4)
         out = QImage(xcb_get_image_data(r), area.width(), area.height(), QImage::Format_RGB32).copy();
     std::free(r);
     return out;
+}
+}   // namespace
+
+QImage XWatch::screen(QRect area) const
+{
+    xcb_connection_t *c = m_screen ? m_screen : m_query;
+    const xcb_screen_t *s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (area.isNull())
+        area = QRect(0, 0, s->width_in_pixels, s->height_in_pixels);
+    return imageOf(c, m_screenRoot, area);
+}
+
+bool XWatch::composited() const
+{
+    xcb_get_selection_owner_reply_t *r = xcb_get_selection_owner_reply(
+        m_query, xcb_get_selection_owner(m_query, atom(m_query, "_NET_WM_CM_S0")), nullptr);
+    const bool owned = r && r->owner != XCB_NONE;
+    std::free(r);
+    return owned;
+}
+
+QImage XWatch::contents(std::uint32_t window) const
+{
+    const QSize sz = size(window);
+    return imageOf(m_query, window, QRect(QPoint(0, 0), sz));
 }
 
 std::uint32_t XWatch::focus() const
@@ -465,10 +505,11 @@ std::optional<QPoint> XWatch::askedFrameCorner(std::uint32_t window) const
 
 QRgb XWatch::pixel(QPoint at) const
 {
-    xcb_connection_t *c = m_query;
-    xcb_get_image_reply_t *r = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, std::int16_t(at.x()), std::int16_t(at.y()), 1, 1, ~0u),
-        nullptr);
+    xcb_connection_t *c = m_screen ? m_screen : m_query;
+    xcb_get_image_reply_t *r = xcb_get_image_reply(c,
+                                                   xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screenRoot,
+                                                                 std::int16_t(at.x()), std::int16_t(at.y()), 1, 1, ~0u),
+                                                   nullptr);
     QRgb out = 0;
     if (r && xcb_get_image_data_length(r) >= 4) {
         const std::uint8_t *d = xcb_get_image_data(r);   // 24-bit depth: blue, green, red, pad

@@ -34,7 +34,7 @@ public:
         int seq;               // order of arrival
     };
 
-    XWatch();   // on $DISPLAY
+    XWatch();   // on $DISPLAY; the screen read on $SYREL_TEST_SCREEN_DISPLAY when set
     ~XWatch();
     bool ok() const { return m_conn != nullptr; }
 
@@ -65,6 +65,8 @@ public:
     qint64 pid(std::uint32_t window) const;                   // _NET_WM_PID: frames of the window manager have none
     std::uint32_t focus() const;                              // the window holding the input focus
     QImage screen(QRect area = {}) const;                     // the root window's pixels, as the user sees them
+    QImage contents(std::uint32_t window) const;              // what the window itself holds, opaque
+    bool composited() const;                                  // a compositing manager runs (owns _NET_WM_CM_S0)
     QRect rootGeometry(std::uint32_t window) const;           // the client area, in screen coordinates
     QMargins frameExtents(std::uint32_t window) const;        // _NET_FRAME_EXTENTS, as the window manager tells them
     QRgb pixel(QPoint at) const;                              // what the screen shows there
@@ -89,6 +91,8 @@ private:
 
     xcb_connection_t *m_conn = nullptr;
     xcb_connection_t *m_query = nullptr;
+    xcb_connection_t *m_screen = nullptr;   // where the screen is read, when not m_query's
+    std::uint32_t m_screenRoot = 0;
     std::uint32_t m_root = 0, m_opacity = 0, m_active = 0, m_wmState = 0, m_netState = 0, m_attention = 0,
                   m_extents = 0;
     mutable std::mutex m_lock;

@@ -24,9 +24,18 @@
 namespace {
 constexpr double FrameMs = 16.0;
 
+// Keys and the pointer go where the user's are: a nested compositor takes
+// them from the X server that shows its output.
 QString xdotool(const QStringList &args)
 {
     QProcess p;
+    static const QStringList input{"mousemove", "click", "key", "keydown", "keyup", "type"};
+    const QString shown = qEnvironmentVariable("SYREL_TEST_SCREEN_DISPLAY");
+    if (!shown.isEmpty() && input.contains(args.value(0))) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), shown);
+        p.setProcessEnvironment(env);
+    }
     p.start(QStringLiteral("xdotool"), args);
     p.waitForFinished(5000);
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
@@ -83,8 +92,17 @@ class TestScreen : public QObject {
     std::unique_ptr<XWatch> watch;
     QProcess syrel;
     QSize screen;
-    std::unique_ptr<Panels> panels;   // the desktop's panels, in the desktop matrix
-    std::uint32_t dockShown = 0;      // where the icons are clicked, once the dock is up
+    // The desktop's panels, in the desktop matrix: stand-ins where no shell
+    // draws its own, else the shell's, by their text and icons as first seen.
+    std::unique_ptr<Panels> panels;
+    struct ShellPanel {
+        QRect area;
+        QImage seen;
+        QList<QPoint> marks;   // what differs from the panel's ground
+    };
+    QList<ShellPanel> shellPanels;
+    bool onADesktop = false;
+    std::uint32_t dockShown = 0;   // where the icons are clicked, once the dock is up
 
     std::uint32_t shown(QSize size, int limitMs = 30000)
     {
@@ -164,6 +182,69 @@ class TestScreen : public QObject {
 
     bool panelShows(QPoint at) const { return watch->pixel(at) == qRgb(0x30, 0x50, 0xa0); }
 
+    // How much of a shell's panel still shows as first seen, 0 to 1.
+    double panelLeft(const ShellPanel &p) const
+    {
+        const QImage now = watch->screen(p.area);
+        int same = 0;
+        for (const QPoint &m : p.marks)
+            same += now.pixel(m) == p.seen.pixel(m);
+        return p.marks.isEmpty() ? 0 : double(same) / p.marks.size();
+    }
+
+    // Every panel on screen, or every one covered.
+    bool panelsShow() const
+    {
+        if (panels)
+            return panelShows({screen.width() / 2, 10}) && panelShows({40, screen.height() - 10});
+        return std::all_of(shellPanels.begin(), shellPanels.end(),
+                           [&](const ShellPanel &p) { return panelLeft(p) >= 0.8; });
+    }
+    bool panelsCovered() const
+    {
+        if (panels)
+            return !panelShows({screen.width() / 2, 10}) && !panelShows({40, screen.height() - 10});
+        return std::all_of(shellPanels.begin(), shellPanels.end(),
+                           [&](const ShellPanel &p) { return panelLeft(p) <= 0.3; });
+    }
+
+    // A shell's panels as they stand once drawn and still, before the
+    // program starts.
+    void learnShellPanels(int top, int bottom)
+    {
+        shellPanels.clear();
+        for (const QRect area :
+             {QRect(0, 0, screen.width(), top), QRect(0, screen.height() - bottom, screen.width(), bottom)}) {
+            if (area.height() <= 0)
+                continue;
+            QImage seen, before;
+            waitUntil(
+                [&] {
+                    before = seen;
+                    QTest::qWait(1000);
+                    seen = watch->screen(area);
+                    return !seen.isNull() && seen == before;
+                },
+                30000);
+            QMap<QRgb, int> count;
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = 0; x < seen.width(); ++x)
+                    ++count[seen.pixel(x, y)];
+            const QRgb ground = std::max_element(count.begin(), count.end()).key();
+            ShellPanel p{area, seen, {}};
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = 0; x < seen.width(); ++x)
+                    if (seen.pixel(x, y) != ground)
+                        p.marks << QPoint(x, y);
+            QVERIFY2(p.marks.size() >= 30, qPrintable(QStringLiteral("nothing drawn on the panel at %1,%2 %3x%4")
+                                                          .arg(area.x())
+                                                          .arg(area.y())
+                                                          .arg(area.width())
+                                                          .arg(area.height())));
+            shellPanels << p;
+        }
+    }
+
     // The fade of one window, from the given mark on, as the server saw it,
     // once its last step (to the given opacity) has reached the watcher.
     void checkFade(const char *what, std::uint32_t window, int mark, int steps, int last = 0)
@@ -221,7 +302,9 @@ private slots:
     void initTestCase()
     {
         const QStringList heights = qEnvironmentVariable("SYREL_TEST_PANELS").split(QLatin1Char(','));
-        if (heights.size() == 2) {
+        onADesktop = heights.size() == 2;
+        // A real shell draws its own.
+        if (onADesktop && qEnvironmentVariableIsEmpty("SYREL_TEST_DESKTOP")) {
             panels = std::make_unique<Panels>(heights[0].toInt(), heights[1].toInt());
             QVERIFY2(panels->ok(), "no X display for the panels");
         }
@@ -421,7 +504,7 @@ private slots:
         QVERIFY2(syrel.waitForFinished(30000), "Alt+F4 on the dock left the program running");
         // On screen for the dock's fade only, a quarter of a second.
         QVERIFY2(waitUntil([&] { return watch->wasMapped(QSize(441, 25)); }, 5000), "no shutdown notice");
-        if (panels) {
+        if (onADesktop) {
             // At the top of the screen, where its form puts it, over the top
             // panel's place: the full-screen desktop covers the panels.
             std::optional<QRect> at;
@@ -520,33 +603,39 @@ private slots:
     // the run.
     void onTheDesktop()
     {
-        if (!panels)
+        if (!onADesktop)
             QSKIP("run by the desktop matrix, with panels");
-        const QPoint top(screen.width() / 2, 10), bottom(40, screen.height() - 10);
-        // A compositor starting beside the test may miss windows made
-        // meanwhile: they are made anew until they show.
-        int tries = 0;
-        QVERIFY2(waitUntil(
-                     [&] {
-                         if (++tries % 50 == 0)
-                             panels = std::make_unique<Panels>(panels->top(), panels->bottom());
-                         panels->paint();
-                         return panelShows(top) && panelShows(bottom);
-                     },
-                     20000),
-                 qPrintable(QStringLiteral("no panels on screen: %1 %2")
-                                .arg(watch->pixel(top), 0, 16)
-                                .arg(watch->pixel(bottom), 0, 16)));
+        if (panels) {
+            const QPoint top(screen.width() / 2, 10), bottom(40, screen.height() - 10);
+            // A compositor starting beside the test may miss windows made
+            // meanwhile: they are made anew until they show.
+            int tries = 0;
+            QVERIFY2(waitUntil(
+                         [&] {
+                             if (++tries % 50 == 0)
+                                 panels = std::make_unique<Panels>(panels->top(), panels->bottom());
+                             panels->paint();
+                             return panelsShow();
+                         },
+                         20000),
+                     qPrintable(QStringLiteral("no panels on screen: %1 %2")
+                                    .arg(watch->pixel(top), 0, 16)
+                                    .arg(watch->pixel(bottom), 0, 16)));
+        } else {
+            const QStringList heights = qEnvironmentVariable("SYREL_TEST_PANELS").split(QLatin1Char(','));
+            learnShellPanels(heights[0].toInt(), heights[1].toInt());
+            if (QTest::currentTestFailed())
+                return;
+        }
         startProgram();
         const std::uint32_t boot = shown(screen);
         QVERIFY2(boot, "no boot window covering the screen");
-        QVERIFY2(waitUntil([&] { return !panelShows(top) && !panelShows(bottom); }, 10000),
-                 "the panels show over the boot clip");
+        QVERIFY2(waitUntil([&] { return panelsCovered(); }, 10000), "the panels show over the boot clip");
         const std::uint32_t strip = shown(StripSize);
         QVERIFY(strip);
         // The strip comes with the desktop, which the window manager may
         // still be stacking as the boot clip goes.
-        const auto covered = [&] { return !panelShows(top) && !panelShows(bottom); };
+        const auto covered = [&] { return panelsCovered(); };
         const auto uncovered = [&](const char *when) {
             return QStringLiteral("the panels show over the desktop %1 (keyboard in 0x%2; the strip 0x%3)")
                 .arg(QLatin1String(when))
@@ -597,6 +686,33 @@ private slots:
         if (qgetenv("SYREL_TEST_WM") == "mutter")
             QEXPECT_FAIL("", "mutter keeps every application window out of the panels' space", Continue);
         QCOMPARE(watch->rootGeometry(dock).topLeft(), dockAt);
+        if (watch->composited()) {
+            // Translucent on screen, not only in its property: each colour
+            // channel where the dock and the desktop behind it differ lies
+            // 180/255 of the way from the desktop's to the dock's.
+            double alpha = 0;
+            const auto seenAlpha = [&] {
+                const QRect at = watch->rootGeometry(dock);
+                const QImage shown = watch->screen(at), own = watch->contents(dock),
+                             behind = watch->contents(desktop).copy(at);
+                double sum = 0;
+                int n = 0;
+                for (int y = 0; !shown.isNull() && y < at.height() && y < own.height(); y += 2)
+                    for (int x = 0; x < at.width() && x < own.width(); x += 2)
+                        for (const int shift : {16, 8, 0}) {
+                            const auto channel = [shift](QRgb v) { return int(v >> shift) & 0xff; };
+                            const int d = channel(own.pixel(x, y)) - channel(behind.pixel(x, y));
+                            if (std::abs(d) > 40) {
+                                sum += double(channel(shown.pixel(x, y)) - channel(behind.pixel(x, y))) / d;
+                                ++n;
+                            }
+                        }
+                alpha = n ? sum / n : 0;
+                return std::abs(alpha - 180 / 255.0) < 0.05;
+            };
+            QVERIFY2(waitUntil(seenAlpha, 5000),
+                     qPrintable(QStringLiteral("the dock on screen at alpha %1").arg(alpha)));
+        }
 
         // Each tool from its icon, centred, with the keyboard.
         const struct {
@@ -610,7 +726,7 @@ private slots:
             QVERIFY2(w, t.what);
             checkCentred(t.what, w);
             QVERIFY2(focusOn(w), qPrintable(QStringLiteral("no keyboard in the %1").arg(QLatin1String(t.what))));
-            QVERIFY2(!panelShows(top) && !panelShows(bottom), "the panels show over the desktop");
+            QVERIFY2(panelsCovered(), "the panels show over the desktop");
             // A close box, and neither minimise nor maximise.
             const QStringList actions = watch->allowedActions(w);
             QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(actions.join(u' ')));

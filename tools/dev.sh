@@ -17,13 +17,15 @@ packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-sh
 # What the program needs at run time, shared with the Debian package's Depends.
 mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$here/tools/runtime-packages.txt")
 if [ "$mode" = test ]; then
-  # The tests' own tools: X servers and window managers, the screen reader's
+  # The tests' own tools: X servers, window managers and the desktops' own shells, the screen reader's
   # bus and a screen reader (Orca, speaking through speech-dispatcher's
   # silent module), the sound server, the package's checkers; and the plugins a user's
   # own clips in other formats need, which the package recommends.
   packages+=(qt6-qpa-plugins pulseaudio pulseaudio-utils xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
     dpkg-dev file desktop-file-utils appstream lintian man-db groff-base clang-format
     xfwm4 mutter kwin-x11 kwin-style-breeze
+    xfce4-panel xfdesktop4 xfce4-settings plasma-desktop plasma-workspace
+    gnome-shell gnome-shell-extension-dashtodock kwin-wayland xwayland weston
     python3-pyatspi at-spi2-core dbus-daemon dbus-session-bus-common gstreamer1.0-tools
     libsm-dev libx11-dev libxss1 orca speech-dispatcher)
   mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$here/tools/recommended-packages.txt")

@@ -6,11 +6,16 @@
 #include "display.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -176,6 +181,27 @@ void setPlainType(QWidget *window)
     xcb_flush(c);
 }
 
+namespace {
+// The window's opacity as the X server holds it; none when it is not set.
+std::optional<std::uint32_t> readOpacity(xcb_connection_t *c, xcb_window_t w, xcb_atom_t opacity)
+{
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, opacity, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<std::uint32_t> v;
+    if (r && xcb_get_property_value_length(r) == 4)
+        v = *static_cast<const std::uint32_t *>(xcb_get_property_value(r));
+    std::free(r);
+    return v;
+}
+
+// XWayland names its outputs so (RandR); it has no extension of its own before 23.1.
+bool onXWayland(const QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    return screen && screen->name().startsWith(QLatin1String("XWAYLAND"));
+}
+}   // namespace
+
 void reassertOpacity(QWidget *window)
 {
     xcb_connection_t *c = x11Connection();
@@ -183,12 +209,41 @@ void reassertOpacity(QWidget *window)
         return;
     const xcb_atom_t opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
     const auto w = xcb_window_t(window->windowHandle()->winId());
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, opacity, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    if (r && xcb_get_property_value_length(r) == 4)
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, opacity, XCB_ATOM_CARDINAL, 32, 1, xcb_get_property_value(r));
-    std::free(r);
+    if (const std::optional<std::uint32_t> v = readOpacity(c, w, opacity))
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, opacity, XCB_ATOM_CARDINAL, 32, 1, &*v);
     xcb_flush(c);
+}
+
+void holdOpacityWhileTakenIn(QWidget *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window || !window->windowHandle() || !onXWayland(window))
+        return;
+    const xcb_atom_t opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
+    const auto w = xcb_window_t(window->windowHandle()->winId());
+    const std::optional<std::uint32_t> held = readOpacity(c, w, opacity);
+    if (!held)
+        return;   // opaque: nothing to lose
+    // mutter ties the surface as its own event loop gets to XWayland's
+    // requests: tens of milliseconds when idle, seconds on a loaded
+    // machine. Written a few frames apart at first, then less and less
+    // often, for twenty seconds at most, and no more once the program
+    // changes the value itself (a fade).
+    auto *timer = new QTimer(window);
+    timer->setInterval(50);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(timer, &QTimer::timeout, window, [c, w, opacity, held, timer, since] {
+        if (since->hasExpired(20000) || readOpacity(c, w, opacity) != held) {
+            timer->deleteLater();
+            return;
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, opacity, XCB_ATOM_CARDINAL, 32, 1, &*held);
+        xcb_flush(c);
+        if (since->hasExpired(1000))
+            timer->setInterval(std::min(timer->interval() * 2, 1000));
+    });
+    timer->start();
 }
 
 void refuseKeyboard(QWidget *window)

@@ -44,6 +44,12 @@ void setPlainType(QWidget *window);
 // window was mapped is not applied by every compositor.
 void reassertOpacity(QWidget *window);
 
+// On XWayland, keeps writing the window's opacity again for a while after
+// it is mapped (more and more seldom), until the program sets another: mutter 43 drops a value
+// written before XWayland's surface is tied to the window, and nothing
+// reaches the client when that happens.
+void holdOpacityWhileTakenIn(QWidget *window);
+
 // A window that never takes the keyboard says so to the window manager in
 // full (no WM_TAKE_FOCUS, which Qt lists for every window): otherwise a
 // window manager may give it the keyboard all the same, and xfwm4 then
