@@ -130,16 +130,18 @@ class TestScreen : public QObject {
         return QPoint(left, top) + centre;
     }
 
-    // The window manager's frame around a client window, in screen coordinates.
+    // The window manager's frame around a client window, in screen coordinates
+    // (the client area itself where the window manager tells no frame).
     QRect outer(std::uint32_t window) const
     {
         return watch->rootGeometry(window).marginsAdded(watch->frameExtents(window));
     }
+    bool framesTold() const { return watch->supports("_NET_FRAME_EXTENTS"); }
 
     // A framed tool, centred on the screen as the form asks (to a pixel).
     void checkCentred(const char *what, std::uint32_t window)
     {
-        QVERIFY(waitUntil([&] { return !watch->frameExtents(window).isNull(); }, 5000));
+        QVERIFY(!framesTold() || waitUntil([&] { return !watch->frameExtents(window).isNull(); }, 5000));
         QRect o;
         QPoint centred;
         // Once the window manager has framed and placed it.
@@ -741,8 +743,11 @@ private slots:
             QVERIFY2(focusOn(w), qPrintable(QStringLiteral("no keyboard in the %1").arg(QLatin1String(t.what))));
             QVERIFY2(panelsCovered(), "the panels show over the desktop");
             // A close box, and neither minimise nor maximise.
+            // (Where the window manager tells them at all: weston does not.)
             const QStringList actions = watch->allowedActions(w);
-            QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(actions.join(u' ')));
+            QVERIFY2(!watch->supports("_NET_WM_ALLOWED_ACTIONS") ||
+                         actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")),
+                     qPrintable(actions.join(u' ')));
             QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")), qPrintable(actions.join(u' ')));
             if (qgetenv("SYREL_TEST_WM") == "openbox")
                 QEXPECT_FAIL("", "openbox offers minimising whatever the window asks", Continue);
@@ -802,7 +807,7 @@ private slots:
             xdotool({"key", "Return"});
             const std::uint32_t viewer = shown(ViewerSize, 10000);
             QVERIFY(viewer);
-            QVERIFY(waitUntil([&] { return !watch->frameExtents(viewer).isNull(); }, 5000));
+            QVERIFY(!framesTold() || waitUntil([&] { return !watch->frameExtents(viewer).isNull(); }, 5000));
             QTest::qWait(800);   // the window manager has had its say
             QVERIFY2(watch->focus() == scanner,
                      qPrintable(QStringLiteral("round %1: the keyboard left the Scanner").arg(round)));

@@ -52,6 +52,7 @@ stop_all() {
   local i
   for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do stop "${desktop_pids[i]}"; done
   stop "$cm"; stop "$wm"; stop "$bus"; stop "$xvfb_pid"
+  [ -z "${SYREL_TEST_WM_LOG:-}" ] || cp "$wm_log" "$SYREL_TEST_WM_LOG"   # kept for a look afterwards
   rm -rf "$log" "$wm_log" "$runtime"
 }
 trap stop_all EXIT
