@@ -281,8 +281,11 @@ class TestScreen : public QObject {
         // One step a display frame: not half the pace either.
         QVERIFY2(s.medianGapMs >= 10 && s.medianGapMs <= 25, qPrintable(why));
         // Falling, step by step.
+        QStringList values;
+        for (const XWatch::Change &c : read)
+            values << QString::number(c.value >> 24);
         for (qsizetype i = 1; i < read.size(); ++i)
-            QVERIFY2(read[i].value <= read[i - 1].value, qPrintable(why));
+            QVERIFY2(read[i].value <= read[i - 1].value, qPrintable(why + u' ' + values.join(u',')));
     }
 
     // A memory limit (ulimit -v, in MB) where one is given: none under
