@@ -57,6 +57,8 @@ void FormWindow::changeEvent(QEvent *event)
     // in the program can bring back. It comes straight back, unless it is
     // closing meanwhile: then the close has the last word.
     const auto staying = [this] { return m_form && m_form->isLoaded() && !m_form->isUnloading(); };
+    if (event->type() == QEvent::WindowStateChange && m_form && staying())
+        m_form->keepFullScreen();
     if (event->type() == QEvent::WindowStateChange && isMinimized() && staying())
         QTimer::singleShot(0, this, [this, staying] {
             if (isMinimized() && staying())
@@ -145,6 +147,13 @@ void Form::setMaximised(bool on)
 {
     m_maximised = on;
     m_window->setWindowFlags(on ? Qt::Window | Qt::FramelessWindowHint : Qt::Tool | Qt::FramelessWindowHint);
+    // Sized first: a size set afterwards takes the full-screen state back
+    // (Qt then tells the window manager so before the window is mapped, and
+    // takes the manager's word for the state when it answers).
+    if (on) {
+        m_window->setFixedSize(screenPixels());
+        m_window->move(screenOrigin());
+    }
     // Asked before the window is mapped: window managers keep ordinary
     // windows out of the panels' space and stack the panels over them.
     // (Not on the offscreen platform: it would size the window to its own screen.)
@@ -152,12 +161,28 @@ void Form::setMaximised(bool on)
         m_window->setWindowState(on ? Qt::WindowFullScreen : Qt::WindowNoState);
 }
 
+void Form::keepFullScreen()
+{
+    // A window manager may drop the state asked before the map (weston's
+    // takes the state of the window's last message, however late); asked
+    // again, a few times, whenever it reports the window without it.
+    if (!m_maximised || frameIntervalMs() <= 0 || !m_window->isVisible() || m_fullScreenAsks >= 3 ||
+        Forms::shuttingDown())
+        return;
+    if (hasWmState(m_window, "_NET_WM_STATE_FULLSCREEN") != false)
+        return;
+    ++m_fullScreenAsks;
+    askWmState(m_window, "_NET_WM_STATE_FULLSCREEN");
+}
+
 void Form::keepAboveOwner()
 {
     // Every window that does not cover the screen belongs to the newest one
     // that does (transient for it): window managers then keep it above the
     // full-screen picture, in the picture's layer, and never bury it there.
-    if (m_maximised || frameIntervalMs() <= 0)
+    // (Not where the window manager knows no window types: it would place
+    // such a window as it likes, not where its form puts it.)
+    if (m_maximised || frameIntervalMs() <= 0 || !wmKnowsWindowTypes())
         return;
     Form *owner = nullptr;
     for (Form *f : g_loaded)
@@ -182,6 +207,7 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     reassertOpacity(m_window);
     holdOpacityWhileTakenIn(m_window);
     keepPlaced();
+    keepFullScreen();
     if (m_maximised && !m_exposed) {
         m_exposed = true;
         // The full-screen window is up and managed: the windows shown while
@@ -242,6 +268,8 @@ void Form::makeVisible(bool activate)
         w->setProperty("_q_showWithoutActivating", quiet);
     if (frameIntervalMs() > 0 && (m_window->windowFlags() & Qt::WindowDoesNotAcceptFocus))
         refuseKeyboard(m_window);
+    if (frameIntervalMs() > 0 && !m_maximised && !wmKnowsWindowTypes())
+        setPlainType(m_window);
     m_window->show();
     if (frameIntervalMs() > 0)   // the offscreen platform has no stacking
         m_window->raise();

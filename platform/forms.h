@@ -120,6 +120,7 @@ private:
     void teardown();
     void placeAtStart();
     void keepPlaced();
+    void keepFullScreen();
     Form *owner() const;
 
     QString m_name;
@@ -143,6 +144,7 @@ private:
     // it are mapped from then on; until then they wait (with the
     // activation asked).
     bool m_exposed = false;
+    int m_fullScreenAsks = 0;
     std::optional<bool> m_waitingForOwner;
     QElapsedTimer m_shown;
     struct Slot *m_slot = nullptr;

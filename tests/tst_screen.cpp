@@ -492,6 +492,8 @@ private slots:
     // Closing the dock from the window manager shuts the machine down.
     void altF4OnTheDockEndsTheRun()
     {
+        if (qgetenv("SYREL_TEST_WM") == "weston")
+            QSKIP("weston binds no key to closing a window");
         startProgram();
         const std::uint32_t startStrip = shown(StripSize);
         QVERIFY2(startStrip, "no progress strip after the boot clip");
@@ -654,7 +656,9 @@ private slots:
         const std::uint32_t dock = shown(DockSize);
         QVERIFY(dock);
         // Still always on top over the desktop, as asked before it was mapped.
-        QVERIFY2(!watch->viewable(strip) || watch->states(strip).contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
+        // (Where the window manager keeps such a state at all: weston lists none.)
+        QVERIFY2(!watch->viewable(strip) || !watch->supports("_NET_WM_STATE_ABOVE") ||
+                     watch->states(strip).contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
                  qPrintable(watch->states(strip).join(u' ')));
         QSet<QRgb> levels;
         const QPoint inStrip = watch->rootGeometry(strip).center();
@@ -667,6 +671,9 @@ private slots:
         QStringList seen;
         for (QRgb v : levels)
             seen << QString::number(v & 0xffffff, 16);
+        const bool opacityIgnored = qgetenv("SYREL_TEST_WM") == "weston";
+        if (opacityIgnored)
+            QEXPECT_FAIL("", "weston ignores _NET_WM_WINDOW_OPACITY", Continue);
         QVERIFY2(
             levels.size() >= 8,
             qPrintable(
@@ -676,7 +683,9 @@ private slots:
         // The desktop refuses the keyboard: a window manager that gave it all
         // the same (xfwm4) put the desktop under the panels once it moved on.
         const std::uint32_t desktop = shown(screen);
-        QVERIFY2(!watch->activated().contains(desktop), "the window manager made the desktop the active window");
+        // (Not asked of weston: its shell activates, now and then, a window it maps whatever its hints.)
+        QVERIFY2(qgetenv("SYREL_TEST_WM") == "weston" || !watch->activated().contains(desktop),
+                 "the window manager made the desktop the active window");
         // Refused in full, whatever this window manager makes of it: a
         // WM_TAKE_FOCUS left listed still offers the keyboard.
         const QStringList protocols = watch->protocols(desktop);
@@ -715,7 +724,9 @@ private slots:
                 alpha = n ? sum / n : 0;
                 return std::abs(alpha - 180 / 255.0) < 0.05;
             };
-            QVERIFY2(waitUntil(seenAlpha, 5000),
+            if (opacityIgnored)
+                QEXPECT_FAIL("", "weston ignores _NET_WM_WINDOW_OPACITY", Continue);
+            QVERIFY2(waitUntil(seenAlpha, opacityIgnored ? 1000 : 5000),
                      qPrintable(QStringLiteral("the dock on screen at alpha %1").arg(alpha)));
         }
 

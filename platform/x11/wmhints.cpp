@@ -124,6 +124,63 @@ bool moveAsUser(QWidget *window, QPoint clientTopLeft)
     return true;
 }
 
+std::optional<bool> hasWmState(QWidget *window, const char *state)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window || !window->windowHandle())
+        return std::nullopt;
+    const xcb_atom_t list = atom(c, "_NET_WM_STATE"), wanted = atom(c, state);
+    const auto w = xcb_window_t(window->windowHandle()->winId());
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, list, XCB_ATOM_ATOM, 0, 64), nullptr);
+    if (!r)
+        return std::nullopt;
+    bool found = false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
+    for (int i = 0, n = xcb_get_property_value_length(r) / 4; i < n && !found; ++i)
+        found = atoms[i] == wanted;
+    std::free(r);
+    return found;
+}
+
+void askWmState(QWidget *window, const char *state)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window || !window->windowHandle())
+        return;
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xcb_window_t(window->windowHandle()->winId());
+    ev.type = atom(c, "_NET_WM_STATE");
+    constexpr std::uint32_t Add = 1, FromApplication = 1;
+    ev.data.data32[0] = Add;
+    ev.data.data32[1] = atom(c, state);
+    ev.data.data32[3] = FromApplication;
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+    xcb_flush(c);
+}
+
+bool wmKnowsWindowTypes()
+{
+    xcb_connection_t *c = x11Connection();
+    return !c || supported(c, atom(c, "_NET_WM_WINDOW_TYPE"));
+}
+
+void setPlainType(QWidget *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return;
+    window->winId();   // made if it is not yet
+    const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE"), normal = atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->windowHandle()->winId()), type, XCB_ATOM_ATOM,
+                        32, 1, &normal);
+    xcb_flush(c);
+}
+
 namespace {
 // The window's opacity as the X server holds it; none when it is not set.
 std::optional<std::uint32_t> readOpacity(xcb_connection_t *c, xcb_window_t w, xcb_atom_t opacity)

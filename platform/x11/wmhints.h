@@ -21,6 +21,25 @@ std::optional<QMargins> askFrameExtents(QWidget *window);
 // when the window manager does not take such requests.
 bool moveAsUser(QWidget *window, QPoint clientTopLeft);
 
+// Whether the window manager lists the state (an _NET_WM_STATE atom such
+// as "_NET_WM_STATE_FULLSCREEN") on the window now; none without X.
+std::optional<bool> hasWmState(QWidget *window, const char *state);
+
+// Asks the window manager to add the state to a mapped window, as EWMH has
+// a client ask (a client message to the root window).
+void askWmState(QWidget *window, const char *state);
+
+// Whether the window manager lists window types among what it supports
+// (_NET_WM_WINDOW_TYPE); true without X. One that does not (weston) reads
+// a utility window as one to show where it stood, outside its management,
+// and never tells the X server where: X then routes the pointer by the
+// window's wrong place. It places ordinary windows by the place they ask
+// before the map, and transient ones wherever it likes.
+bool wmKnowsWindowTypes();
+
+// The window says it is an ordinary one (_NET_WM_WINDOW_TYPE_NORMAL).
+void setPlainType(QWidget *window);
+
 // Writes the window's opacity property again: a value given before the
 // window was mapped is not applied by every compositor.
 void reassertOpacity(QWidget *window);
