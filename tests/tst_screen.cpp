@@ -255,8 +255,14 @@ class TestScreen : public QObject {
         waitUntil(
             [&] {
                 seen.clear();
+                // A value written again as it stood before the fade (the
+                // program holds it for a compositor that may have missed it)
+                // is no step of the fade.
+                std::optional<std::uint32_t> before;
                 for (const XWatch::Change &c : watch->changes(window))
-                    if (c.seq >= mark)
+                    if (c.seq < mark)
+                        before = c.value;
+                    else if (!seen.isEmpty() || !before || c.value != *before)
                         seen << c;
                 return !seen.isEmpty() && (seen.last().value == lastValue || !seen.last().known);
             },
