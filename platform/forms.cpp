@@ -258,9 +258,14 @@ void Form::makeVisible(bool activate)
         return;
     // Without activation the window manager is told so before the map
     // (a user time of 0), rather than taking the keyboard back afterwards.
-    m_window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    // Not a window whose hints refuse the keyboard anyway (the desktop):
+    // to mutter the 0 says the user was busy elsewhere, so it stacks the
+    // window under the focused one and, where they overlap, marks it as
+    // wanting attention (GNOME Shell's "is ready" banner).
+    const bool quiet = !activate && !(m_window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     if (QWindow *w = m_window->windowHandle())
-        w->setProperty("_q_showWithoutActivating", !activate);
+        w->setProperty("_q_showWithoutActivating", quiet);
     if (frameIntervalMs() > 0 && (m_window->windowFlags() & Qt::WindowDoesNotAcceptFocus))
         refuseKeyboard(m_window);
     if (frameIntervalMs() > 0 && !m_maximised && !wmKnowsWindowTypes())

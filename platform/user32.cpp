@@ -54,7 +54,9 @@ public:
             return 0;
         const bool top = after == HWND_TOPMOST;
         const bool wasVisible = w->isVisible();
-        if (flags & SWP_NOACTIVATE)
+        // Told as Form::makeVisible tells it: never for a window that
+        // refuses the keyboard in its hints.
+        if ((flags & SWP_NOACTIVATE) && !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus))
             w->setAttribute(Qt::WA_ShowWithoutActivating, true);
         if (bool(w->windowFlags() & Qt::WindowStaysOnTopHint) != top) {
             const bool placed = w->testAttribute(Qt::WA_Moved);

@@ -257,8 +257,14 @@ class TestScreen : public QObject {
         waitUntil(
             [&] {
                 seen.clear();
+                // A value written again as it stood before the fade (the
+                // program holds it for a compositor that may have missed it)
+                // is no step of the fade.
+                std::optional<std::uint32_t> before;
                 for (const XWatch::Change &c : watch->changes(window))
-                    if (c.seq >= mark)
+                    if (c.seq < mark)
+                        before = c.value;
+                    else if (!seen.isEmpty() || !before || c.value != *before)
                         seen << c;
                 return !seen.isEmpty() && (seen.last().value == lastValue || !seen.last().known);
             },
@@ -283,8 +289,11 @@ class TestScreen : public QObject {
         // One step a display frame: not half the pace either.
         QVERIFY2(s.medianGapMs >= 10 && s.medianGapMs <= 25, qPrintable(why));
         // Falling, step by step.
+        QStringList values;
+        for (const XWatch::Change &c : read)
+            values << QString::number(c.value >> 24);
         for (qsizetype i = 1; i < read.size(); ++i)
-            QVERIFY2(read[i].value <= read[i - 1].value, qPrintable(why));
+            QVERIFY2(read[i].value <= read[i - 1].value, qPrintable(why + u' ' + values.join(u',')));
     }
 
     // A memory limit (ulimit -v, in MB) where one is given: none under
