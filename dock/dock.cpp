@@ -141,6 +141,9 @@ void Dock::ShutDown()
     Forms::show<Closing>();
     // From here on nothing that is closed comes back, whatever else is running.
     Forms::beginShutdown();
+    // The notice is seen, however late the window manager maps it.
+    if (Closing *notice = Forms::find<Closing>())
+        notice->awaitOnScreen(1000);
     Forms::unload<Video>();
     Forms::unload<Scanner>();
     Forms::unload<Debugger>();

@@ -10,6 +10,8 @@
 #include "x11/wmhints.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -243,6 +245,20 @@ bool Form::waitsForOwner(bool activate)
         return false;
     m_waitingForOwner = activate;
     return true;
+}
+
+void Form::awaitOnScreen(int limitMs)
+{
+    // Events run meanwhile: the window may go.
+    const QPointer<QWindow> w = m_window->windowHandle();
+    if (frameIntervalMs() <= 0 || !w || !m_window->isVisible() || m_waitingForOwner)
+        return;
+    QElapsedTimer since;
+    since.start();
+    QTimer wake;
+    wake.start(std::max(1, limitMs / 20));
+    while (w && !w->isExposed() && !since.hasExpired(limitMs) && !runEnding())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void Form::makeVisible(bool activate)

@@ -86,6 +86,10 @@ public:
     // to, not on screen yet; if so, it is shown (activated or not) once
     // that one is.
     bool waitsForOwner(bool activate);
+    // Handles events until the window is on screen (the window manager has
+    // mapped it) or the limit has passed: a notice shown just before the
+    // run ends would otherwise never be seen where the manager maps late.
+    void awaitOnScreen(int limitMs);
 
     // Outer frame position and size, in twips.
     int Left() const;
