@@ -136,10 +136,21 @@ def windows():
         return {}
     a.clear_cache()
     out = {}
+    unnamed = False
     for w in a:
         if w is not None and showing(w):
             out[w.name] = w
-            names_seen.add(w.name)
+            if w.name:
+                names_seen.add(w.name)
+            else:
+                unnamed = True
+    # A window being destroyed may read blank for a moment as its
+    # interface goes: a blank name counts once a second look still finds one.
+    if unnamed:
+        time.sleep(0.2)
+        a.clear_cache()
+        if any(w is not None and showing(w) and not w.name for w in a):
+            names_seen.add("")
     return out
 
 
