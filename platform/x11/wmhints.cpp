@@ -7,7 +7,6 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 #include <QScreen>
 #include <QThread>
@@ -33,20 +32,46 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 
 xcb_window_t rootOf(xcb_connection_t *c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
+// Whether the window's list of atoms (the property) holds the atom; none
+// when the property cannot be read.
+std::optional<bool> listHolds(xcb_connection_t *c, xcb_window_t w, xcb_atom_t list, xcb_atom_t what)
+{
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, list, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (!r)
+        return std::nullopt;
+    bool found = false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
+    for (int i = 0, n = xcb_get_property_value_length(r) / 4; i < n && !found; ++i)
+        found = atoms[i] == what;
+    std::free(r);
+    return found;
+}
+
 // Whether the running window manager lists the atom among what it supports.
 bool supported(xcb_connection_t *c, xcb_atom_t what)
 {
-    const xcb_atom_t list = atom(c, "_NET_SUPPORTED");
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, rootOf(c), list, XCB_ATOM_ATOM, 0, 4096), nullptr);
-    bool found = false;
-    if (r) {
-        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
-        for (int i = 0, n = xcb_get_property_value_length(r) / 4; i < n && !found; ++i)
-            found = atoms[i] == what;
-    }
-    std::free(r);
-    return found;
+    return listHolds(c, rootOf(c), atom(c, "_NET_SUPPORTED"), what).value_or(false);
+}
+
+// A request about the window to the window manager, as EWMH has a client
+// send it: a client message to the root window.
+void askManager(xcb_connection_t *c, xcb_window_t w, xcb_atom_t type, std::uint32_t d0 = 0, std::uint32_t d1 = 0,
+                std::uint32_t d2 = 0, std::uint32_t d3 = 0)
+{
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = type;
+    ev.data.data32[0] = d0;
+    ev.data.data32[1] = d1;
+    ev.data.data32[2] = d2;
+    ev.data.data32[3] = d3;
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+    xcb_flush(c);
 }
 
 std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t w, xcb_atom_t extents)
@@ -73,15 +98,7 @@ std::optional<QMargins> askFrameExtents(QWidget *window)
         return std::nullopt;
     window->winId();   // made if it is not yet
     const auto w = xcb_window_t(window->windowHandle()->winId());
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = request;
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&ev));
-    xcb_flush(c);
+    askManager(c, w, request);
     // The window manager answers by setting the property; it is asked once
     // a run for each kind of frame, so waiting here costs little.
     QDeadlineTimer deadline(1500);
@@ -108,19 +125,9 @@ bool moveAsUser(QWidget *window, QPoint clientTopLeft)
         const QPoint origin = screen->geometry().topLeft();
         at = origin + (clientTopLeft - origin) * window->devicePixelRatioF();
     }
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = xcb_window_t(window->windowHandle()->winId());
-    ev.type = request;
     constexpr std::uint32_t StaticGravity = 10, X = 1u << 8, Y = 1u << 9, FromPager = 2u << 12;
-    ev.data.data32[0] = StaticGravity | X | Y | FromPager;
-    ev.data.data32[1] = std::uint32_t(at.x());
-    ev.data.data32[2] = std::uint32_t(at.y());
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&ev));
-    xcb_flush(c);
+    askManager(c, xcb_window_t(window->windowHandle()->winId()), request, StaticGravity | X | Y | FromPager,
+               std::uint32_t(at.x()), std::uint32_t(at.y()));
     return true;
 }
 
@@ -129,18 +136,7 @@ std::optional<bool> hasWmState(QWidget *window, const char *state)
     xcb_connection_t *c = x11Connection();
     if (!c || !window || !window->windowHandle())
         return std::nullopt;
-    const xcb_atom_t list = atom(c, "_NET_WM_STATE"), wanted = atom(c, state);
-    const auto w = xcb_window_t(window->windowHandle()->winId());
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, list, XCB_ATOM_ATOM, 0, 64), nullptr);
-    if (!r)
-        return std::nullopt;
-    bool found = false;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
-    for (int i = 0, n = xcb_get_property_value_length(r) / 4; i < n && !found; ++i)
-        found = atoms[i] == wanted;
-    std::free(r);
-    return found;
+    return listHolds(c, xcb_window_t(window->windowHandle()->winId()), atom(c, "_NET_WM_STATE"), atom(c, state));
 }
 
 void askWmState(QWidget *window, const char *state)
@@ -148,19 +144,9 @@ void askWmState(QWidget *window, const char *state)
     xcb_connection_t *c = x11Connection();
     if (!c || !window || !window->windowHandle())
         return;
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = xcb_window_t(window->windowHandle()->winId());
-    ev.type = atom(c, "_NET_WM_STATE");
     constexpr std::uint32_t Add = 1, FromApplication = 1;
-    ev.data.data32[0] = Add;
-    ev.data.data32[1] = atom(c, state);
-    ev.data.data32[3] = FromApplication;
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&ev));
-    xcb_flush(c);
+    askManager(c, xcb_window_t(window->windowHandle()->winId()), atom(c, "_NET_WM_STATE"), Add, atom(c, state), 0,
+               FromApplication);
 }
 
 bool wmKnowsWindowTypes()
