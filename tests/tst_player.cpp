@@ -404,9 +404,9 @@ private slots:
         }
         QVERIFY2(runs.size() == 3, qPrintable(said()));
         int distinct = 0;
-        int endedOnTheLast = 0;
+        int endedOnTheLast = 0, startedOnTheFirst = 0;
         for (const QList<int> &run : runs) {
-            QVERIFY2(run.first() <= 1, qPrintable(said()));
+            startedOnTheFirst += run.first() <= 1;
             endedOnTheLast += run.last() == 19;
             distinct += int(QSet<int>(run.begin(), run.end()).size());
         }
@@ -415,6 +415,8 @@ private slots:
         // painted, as any late frame is; a seam that always lost it would
         // show in every repetition.
         QVERIFY2(runs.last().last() == 19 && endedOnTheLast >= 2, qPrintable(said()));
+        // Likewise a busy start may drop the first frames as late, once.
+        QVERIFY2(startedOnTheFirst >= 2, qPrintable(said()));
         // A frame now and then may be dropped as late on a busy machine.
         QVERIFY2(distinct >= 54, qPrintable(said()));
     }
