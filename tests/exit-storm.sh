@@ -18,10 +18,21 @@ trap 'kill -9 $pid 2>/dev/null; stop "$wm"; stop "$xvfb_pid"; rm -f "$log" "$log
 
 display_up() {
   start_xvfb 1280 1024 "$log.x" || { echo "exit-storm: Xvfb did not start" >&2; exit 1; }
-  XDG_DATA_DIRS=${SYREL_SYSTEM_DATA_DIRS:-${XDG_DATA_DIRS:-/usr/share}} openbox >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return; sleep 0.1; done
-  echo "exit-storm: openbox did not come up" >&2
+  # A window manager that died at start (a server just killed may still be
+  # letting go of its number) is started again, once.
+  local attempt
+  for attempt in 1 2; do
+    XDG_DATA_DIRS=${SYREL_SYSTEM_DATA_DIRS:-${XDG_DATA_DIRS:-/usr/share}} openbox >"$log.wm" 2>&1 &
+    wm=$!
+    for _ in $(seq 600); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    stop "$wm"
+  done
+  echo "exit-storm: openbox did not come up on $DISPLAY" >&2
+  tail -5 "$log.wm" "$log.x" >&2
   exit 1
 }
 display_down() { stop "$wm"; stop "$xvfb_pid"; wm='' xvfb_pid=''; }
