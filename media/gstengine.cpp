@@ -23,7 +23,8 @@ namespace media {
 namespace {
 using namespace std::chrono_literals;
 
-// How long the end of the run waits for clips' threads.
+// How long a clip's thread may use no CPU at the end of the run before it
+// is taken as stuck and left.
 constexpr auto FinishLimit = 1000ms;
 // A clip silent this long is stuck (watch); well past the worker's own
 // limits, which judge first when they can.

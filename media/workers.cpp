@@ -66,22 +66,60 @@ bool start(std::function<void()> work)
     return true;
 }
 
-bool joinAll(std::chrono::milliseconds limit)
+namespace {
+// CPU time a thread has used so far, ns; -1 when it cannot be read.
+long long cpuTime(pthread_t t)
+{
+    clockid_t clock;
+    timespec used{};
+    if (pthread_getcpuclockid(t, &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return -1;
+    return (long long)used.tv_sec * 1000000000 + used.tv_nsec;
+}
+
+// Joins what ends within 'limit'; the rest are returned.
+std::vector<pthread_t> joinWithin(const std::vector<pthread_t> &threads, std::chrono::milliseconds limit)
 {
     timespec deadline{};
     clock_gettime(CLOCK_REALTIME, &deadline);
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count() + deadline.tv_nsec;
     deadline.tv_sec += time_t(ns / 1000000000);
     deadline.tv_nsec = long(ns % 1000000000);
-    std::vector<pthread_t> threads;
-    {
-        std::lock_guard lock(registry().lock);
-        threads.swap(registry().threads);
-    }
     std::vector<pthread_t> left;
     for (pthread_t t : threads)
         if (pthread_timedjoin_np(t, nullptr, &deadline) != 0)
             left.push_back(t);
+    return left;
+}
+}   // namespace
+
+bool joinAll(std::chrono::milliseconds limit)
+{
+    std::vector<pthread_t> left;
+    {
+        std::lock_guard lock(registry().lock);
+        left.swap(registry().threads);
+    }
+    // A thread still at work on a busy machine (its clip's teardown) is
+    // waited for as long as it keeps using the CPU, up to ten limits; one
+    // that used next to none for a whole limit (a wake-up now and then) is
+    // blocked, and left.
+    const long long minimum = std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count() / 100;
+    const auto until = std::chrono::steady_clock::now() + 10 * limit;
+    while (!left.empty()) {
+        std::vector<long long> before;
+        for (pthread_t t : left)
+            before.push_back(cpuTime(t));
+        const std::vector<pthread_t> still = joinWithin(left, limit);
+        bool working = false;
+        for (pthread_t t : still) {
+            const auto at = std::find(left.begin(), left.end(), t) - left.begin();
+            working = working || (before[size_t(at)] >= 0 && cpuTime(t) - before[size_t(at)] > minimum);
+        }
+        left = still;
+        if (!working || limit.count() <= 0 || std::chrono::steady_clock::now() >= until)
+            break;
+    }
     std::lock_guard lock(registry().lock);
     registry().threads.insert(registry().threads.end(), left.begin(), left.end());
     return registry().threads.empty();

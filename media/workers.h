@@ -5,8 +5,8 @@
 // The media engine's own threads.  Each is joined: finished ones as new
 // ones start, the rest when the run ends, so that nothing of the engine
 // runs while the program's static objects are destroyed.  A thread stuck
-// in a call that never returns (a stalled mount) holds the end at most
-// for the limit given; it touches nothing that is ever freed.
+// in a call that never returns (a stalled mount) holds the end for the
+// limit given; it touches nothing that is ever freed.
 
 #include <chrono>
 #include <functional>
@@ -18,8 +18,9 @@ namespace media::workers {
 // interface's, which must never do a clip's work.
 bool start(std::function<void()> work);
 
-// Joins every thread, waiting at most 'limit' in all: true when none is
-// left.  Callers ask the threads to end first.
+// Joins every thread: true when none is left.  A thread that used next to no CPU
+// for 'limit' is taken as blocked and left; one still working is waited
+// for, up to ten times 'limit' in all.  Callers ask the threads to end first.
 bool joinAll(std::chrono::milliseconds limit);
 
 // Threads started and not yet joined.

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <gst/gst.h>
 #include <sys/stat.h>
 #include <thread>
@@ -587,6 +588,28 @@ private slots:
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
+    }
+
+    // At the end of the run a thread still working (a teardown slowed by a
+    // busy machine) is waited for past the limit; a blocked one is not.
+    void busyWorkerIsWaitedForBlockedIsNot()
+    {
+        QVERIFY(media::finish(std::chrono::seconds(10)));
+        QVERIFY(media::workers::start([] {
+            timespec used{};
+            do   // 0.8 s of its own CPU time, however long that takes
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+            while (used.tv_sec * 1000 + used.tv_nsec / 1000000 < 800);
+        }));
+        QVERIFY(media::workers::joinAll(std::chrono::milliseconds(200)));
+        std::atomic<bool> release{false};
+        QVERIFY(media::workers::start([&release] {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }));
+        QVERIFY(!media::workers::joinAll(std::chrono::milliseconds(200)));
+        release = true;
+        QVERIFY(media::workers::joinAll(std::chrono::seconds(10)));
     }
 
     // Colours as delivered, against the colours the clip was made from:
