@@ -597,11 +597,11 @@ private slots:
         QVERIFY(media::finish(std::chrono::seconds(10)));
         QVERIFY(media::workers::start([] {
             timespec used{};
-            do   // 0.8 s of its own CPU time, however long that takes
+            do   // 2.5 s of its own CPU time, however long that takes
                 clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-            while (used.tv_sec * 1000 + used.tv_nsec / 1000000 < 800);
+            while (used.tv_sec * 1000 + used.tv_nsec / 1000000 < 2500);
         }));
-        QVERIFY(media::workers::joinAll(std::chrono::milliseconds(200)));
+        QVERIFY(media::workers::joinAll(std::chrono::seconds(1)));   // up to 10 s of waiting
         std::atomic<bool> release{false};
         QVERIFY(media::workers::start([&release] {
             while (!release)
