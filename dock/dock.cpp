@@ -141,9 +141,11 @@ void Dock::ShutDown()
     Forms::show<Closing>();
     // From here on nothing that is closed comes back, whatever else is running.
     Forms::beginShutdown();
-    // The notice is seen, however late the window manager maps it.
+    // The notice is seen, however late the window manager maps it (well
+    // past a second on a loaded machine); a manager that never does costs
+    // the user three seconds.
     if (Closing *notice = Forms::find<Closing>())
-        notice->awaitOnScreen(1000);
+        notice->awaitOnScreen(3000);
     Forms::unload<Video>();
     Forms::unload<Scanner>();
     Forms::unload<Debugger>();
