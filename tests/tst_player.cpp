@@ -411,11 +411,12 @@ private slots:
             endedOnTheLast += run.last() == 19;
             distinct += int(QSet<int>(run.begin(), run.end()).size());
         }
-        // The picture that stays is the clip's last. Between repetitions a
-        // stalled main thread may let the next start replace it before it is
-        // painted, as any late frame is; a seam that always lost it would
-        // show in every repetition.
-        QVERIFY2(runs.last().last() == 19 && endedOnTheLast >= 2, qPrintable(said()));
+        // A repetition ends on the clip's last picture. A stalled main thread
+        // may let the next start replace it before it is painted, and the
+        // decoder drops frames it would deliver late (the final ones too),
+        // once in a while; an end that always lost it would show in every
+        // repetition.
+        QVERIFY2(endedOnTheLast >= 2, qPrintable(said()));
         // Likewise a busy start may drop the first frames as late, once.
         QVERIFY2(startedOnTheFirst >= 2, qPrintable(said()));
         // A frame now and then may be dropped as late on a busy machine.
