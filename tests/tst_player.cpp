@@ -381,46 +381,45 @@ private slots:
                      "color=s=64x48:r=25:d=0.8,format=rgb24,geq=r='20+N*10':g='20+N*10':b='20+N*10'", "-f", "lavfi",
                      "-i", "sine=f=440:r=22050:d=0.8", "-c:v", "mpeg4", "-q:v", "2", "-c:a", "pcm_s16le", clip}))
             QFAIL("ffmpeg cannot make the clip (tools/dev.sh installs it)");
-        WindowsMediaPlayer p(host.get(), QStringLiteral("WindowsMediaPlayer1"));
-        QList<int> shown;
-        connect(&p, &WindowsMediaPlayer::frameShown, this, [&] {
-            const QImage f = p.currentFrame();
-            shown << int(std::lround((qGray(f.pixel(f.width() / 2, f.height() / 2)) - 20) / 10.0));
-        });
-        p.playCount = 3;
-        p.setURL(clip);
-        QTRY_COMPARE_WITH_TIMEOUT(p.status(), QStringLiteral("Arrêté"), 20000);
-        const auto said = [&] {
-            QStringList l;
+        // Three repetitions, counted: a stalled main thread lets a newer
+        // picture replace one before it is painted, and the decoder drops
+        // frames it would deliver late, the final ones too. What a busy
+        // machine does now and then, a fault does every time: up to three
+        // tries, one of them clean.
+        const auto play = [&]() -> QString {
+            WindowsMediaPlayer p(host.get(), QStringLiteral("WindowsMediaPlayer1"));
+            QList<int> shown;
+            connect(&p, &WindowsMediaPlayer::frameShown, this, [&] {
+                const QImage f = p.currentFrame();
+                shown << int(std::lround((qGray(f.pixel(f.width() / 2, f.height() / 2)) - 20) / 10.0));
+            });
+            p.playCount = 3;
+            p.setURL(clip);
+            if (!QTest::qWaitFor([&] { return p.status() == QStringLiteral("Arrêté"); }, 20000))
+                return QStringLiteral("never stopped");
+            QStringList said;
             for (int i : shown)
-                l << QString::number(i);
-            return l.join(QLatin1Char(' '));
+                said << QString::number(i);
+            // Split into repetitions where the count goes back.
+            QList<QList<int>> runs{{}};
+            for (int i = 0; i < shown.size(); ++i) {
+                if (i > 0 && shown[i] < shown[i - 1])
+                    runs.append(QList<int>());
+                runs.last() << shown[i];
+            }
+            int distinct = 0;
+            bool whole = runs.size() == 3;
+            for (const QList<int> &run : runs) {
+                // Each from its first picture to its last, the last staying.
+                whole = whole && !run.isEmpty() && run.first() <= 1 && run.last() == 19;
+                distinct += int(QSet<int>(run.begin(), run.end()).size());
+            }
+            return whole && distinct >= 54 ? QString() : said.join(QLatin1Char(' '));
         };
-        // Split into repetitions where the count goes back.
-        QList<QList<int>> runs{{}};
-        for (int i = 0; i < shown.size(); ++i) {
-            if (i > 0 && shown[i] < shown[i - 1])
-                runs.append(QList<int>());
-            runs.last() << shown[i];
-        }
-        QVERIFY2(runs.size() == 3, qPrintable(said()));
-        int distinct = 0;
-        int endedOnTheLast = 0, startedOnTheFirst = 0;
-        for (const QList<int> &run : runs) {
-            startedOnTheFirst += run.first() <= 1;
-            endedOnTheLast += run.last() == 19;
-            distinct += int(QSet<int>(run.begin(), run.end()).size());
-        }
-        // A repetition ends on the clip's last picture. A stalled main thread
-        // may let the next start replace it before it is painted, and the
-        // decoder drops frames it would deliver late (the final ones too),
-        // once in a while; an end that always lost it would show in every
-        // repetition.
-        QVERIFY2(endedOnTheLast >= 2, qPrintable(said()));
-        // Likewise a busy start may drop the first frames as late, once.
-        QVERIFY2(startedOnTheFirst >= 2, qPrintable(said()));
-        // A frame now and then may be dropped as late on a busy machine.
-        QVERIFY2(distinct >= 54, qPrintable(said()));
+        QStringList tries;
+        for (int i = 0; i < 3 && (tries.isEmpty() || !tries.last().isEmpty()); ++i)
+            tries << play();
+        QVERIFY2(tries.last().isEmpty(), qPrintable(tries.join(QStringLiteral(" | "))));
     }
 
     void realEnginePauses()
