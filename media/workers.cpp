@@ -106,16 +106,22 @@ bool joinAll(std::chrono::milliseconds limit)
     // blocked, and left.
     const long long minimum = std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count() / 100;
     const auto until = std::chrono::steady_clock::now() + 10 * limit;
+    struct Reading {
+        pthread_t thread;
+        long long cpu;   // its CPU time before the wait; -1 when unknown
+    };
     while (!left.empty()) {
-        std::vector<long long> before;
+        std::vector<Reading> before;
         for (pthread_t t : left)
-            before.push_back(cpuTime(t));
+            before.push_back({t, cpuTime(t)});
         const std::vector<pthread_t> still = joinWithin(left, limit);
-        bool working = false;
-        for (pthread_t t : still) {
-            const auto at = std::find(left.begin(), left.end(), t) - left.begin();
-            working = working || (before[size_t(at)] >= 0 && cpuTime(t) - before[size_t(at)] > minimum);
-        }
+        const auto busy = [&](pthread_t t) {
+            for (const Reading &r : before)
+                if (pthread_equal(r.thread, t))
+                    return r.cpu >= 0 && cpuTime(t) - r.cpu > minimum;
+            return false;
+        };
+        const bool working = std::any_of(still.begin(), still.end(), busy);
         left = still;
         if (!working || limit.count() <= 0 || std::chrono::steady_clock::now() >= until)
             break;

@@ -8,32 +8,19 @@
 # a few seconds with its expected status, and no sanitizer may speak.
 #   tests/exit-storm.sh PROGRAM [ROUNDS]
 set -uo pipefail
-. "$(dirname "${BASH_SOURCE[0]}")/../tools/xvfb.sh"   # stop, start_xvfb
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/xvfb.sh"   # stop, start_xvfb, start_wm
 program=$1
 rounds=${2:-1}
 failures=0
 log=$(mktemp)
 xvfb_pid='' wm='' pid=''
+system_data=${SYREL_SYSTEM_DATA_DIRS:-${XDG_DATA_DIRS:-/usr/share}}   # openbox's themes
 trap 'kill -9 $pid 2>/dev/null; stop "$wm"; stop "$xvfb_pid"; rm -f "$log" "$log".*' EXIT
 
 display_up() {
-  start_xvfb 1280 1024 "$log.x" || { echo "exit-storm: Xvfb did not start" >&2; exit 1; }
-  # A window manager that died at start (a server just killed may still be
-  # letting go of its number) is started again, once.
-  local attempt
-  for attempt in 1 2; do
-    XDG_DATA_DIRS=${SYREL_SYSTEM_DATA_DIRS:-${XDG_DATA_DIRS:-/usr/share}} openbox >"$log.wm" 2>&1 &
-    wm=$!
-    for _ in $(seq 600); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
-      kill -0 "$wm" 2>/dev/null || break
-      sleep 0.1
-    done
-    stop "$wm"
-  done
-  echo "exit-storm: openbox did not come up on $DISPLAY" >&2
-  tail -5 "$log.wm" "$log.x" >&2
-  exit 1
+  xvfb_log=$log.x wm_log=$log.wm wm_name=openbox
+  start_xvfb 1280 1024 "$xvfb_log" || { echo "exit-storm: Xvfb did not start" >&2; exit 1; }
+  start_wm openbox || exit 1
 }
 display_down() { stop "$wm"; stop "$xvfb_pid"; wm='' xvfb_pid=''; }
 

@@ -15,7 +15,7 @@
 # the keys and the pointer).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/../tools/xvfb.sh"   # stop, start_xvfb
+. "$here/../tools/xvfb.sh"   # stop, start_xvfb, start_wm
 wm_name=openbox size=1280x1024 composite='' desktop=''
 args=("$@")
 while [ $# -gt 0 ]; do
@@ -64,27 +64,6 @@ export XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$runtime/config XDG_CACHE_HOME=$
 system_data=${SYREL_SYSTEM_DATA_DIRS:-${XDG_DATA_DIRS:-/usr/local/share:/usr/share}}
 { read -r DBUS_SESSION_BUS_ADDRESS && read -r bus; } < <(XDG_DATA_DIRS=$system_data dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
 export DBUS_SESSION_BUS_ADDRESS
-
-# start_wm COMMAND...: the window manager, ready once it has said so on the
-# root window (EWMH). A manager that falls over while starting (kwin_x11 now
-# and then cannot reach the new server) is given two more tries.
-start_wm() {
-  local try _
-  for try in 1 2 3; do
-    XDG_DATA_DIRS=$system_data "$@" >"$wm_log" 2>&1 &
-    wm=$!
-    for _ in $(seq 300); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
-      kill -0 "$wm" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -0 "$wm" 2>/dev/null && break   # still starting after 30 s: judged below
-    wait "$wm" 2>/dev/null || true
-    echo "with-xvfb: $wm_name ended (try $try): $(tail -3 "$wm_log")" >&2
-    wm=''
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "with-xvfb: $wm_name did not come up" >&2; return 1; }
-}
 
 # panels_from_workarea: the panels' heights, top and bottom, from the space
 # the window manager leaves to windows.

@@ -36,3 +36,29 @@ start_xvfb() {
   done
   return 1
 }
+
+# start_wm COMMAND...: starts the window manager named $wm_name, its output
+# in $wm_log and its pid in $wm, and returns once it has said so on the root
+# window (EWMH). One that falls over while starting (kwin_x11 now and then
+# cannot reach a new server; openbox, on a number a killed server is still
+# letting go of) is given two more tries. Fails with the end of its log and
+# the X server's ($xvfb_log, when set) told.
+start_wm() {
+  local try _
+  for try in 1 2 3; do
+    XDG_DATA_DIRS=${system_data:-/usr/share} "$@" >"$wm_log" 2>&1 &
+    wm=$!
+    for _ in $(seq 600); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$wm" 2>/dev/null && break   # still starting after a minute
+    wait "$wm" 2>/dev/null || true
+    echo "$wm_name ended (try $try): $(tail -3 "$wm_log")" >&2
+    wm=''
+  done
+  echo "$wm_name did not come up on $DISPLAY" >&2
+  tail -5 "$wm_log" ${xvfb_log:+"$xvfb_log"} >&2
+  return 1
+}
