@@ -89,6 +89,8 @@ void FormWindow::closeEvent(QCloseEvent *event)
 
 // ---------------------------------------------------------------------- Form
 
+Qt::WindowType Form::toolType() { return placedOnlyAtMap() ? Qt::Window : Qt::Tool; }
+
 Form::Form(const QString &name) : m_name(name), m_window(new FormWindow(this))
 {
     m_window->setObjectName(name);
@@ -130,12 +132,15 @@ void Form::designWindow(const QString &caption, BorderStyle border, int clientWi
     m_window->setWindowTitle(title);
     m_border = border;
     // Tool windows, so that Qt tells the window manager whose they are
-    // (transient-for) before they are mapped.
-    Qt::WindowFlags flags = Qt::Tool;
+    // (transient-for) before they are mapped. (Not where the window manager
+    // places windows only as they are mapped: Qt restacks a tool window
+    // before mapping it.)
+    const Qt::WindowFlags type = toolType();
+    Qt::WindowFlags flags = type;
     if (border == BorderStyle::None)
         flags |= Qt::FramelessWindowHint;
     else
-        flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        flags = type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     m_window->setWindowFlags(flags);
     m_window->setFixedSize(toPixelsX(clientWidthTwips), toPixelsY(clientHeightTwips));
     QPalette pal = m_window->palette();
@@ -148,7 +153,7 @@ void Form::designWindow(const QString &caption, BorderStyle border, int clientWi
 void Form::setMaximised(bool on)
 {
     m_maximised = on;
-    m_window->setWindowFlags(on ? Qt::Window | Qt::FramelessWindowHint : Qt::Tool | Qt::FramelessWindowHint);
+    m_window->setWindowFlags((on ? Qt::Window : toolType()) | Qt::FramelessWindowHint);
     // Sized first: a size set afterwards takes the full-screen state back
     // (Qt then tells the window manager so before the window is mapped, and
     // takes the manager's word for the state when it answers).
@@ -247,6 +252,27 @@ bool Form::waitsForOwner(bool activate)
     return true;
 }
 
+bool Form::mapsAfterHandler(bool activate)
+{
+    // (Not while the run ends: the closing notice is waited for on screen.)
+    if (m_mapping || m_everMapped || m_maximised || m_window->isVisible() || Forms::shuttingDown() ||
+        !placedOnlyAtMap())
+        return false;
+    const bool queued = m_mapAfterHandler.has_value();
+    m_mapAfterHandler = activate;
+    if (!queued)
+        QTimer::singleShot(0, this, [this] {
+            const bool activate = m_mapAfterHandler.value_or(false);
+            m_mapAfterHandler.reset();
+            if (m_state != State::Loaded)
+                return;
+            m_mapping = true;
+            makeVisible(activate);
+            m_mapping = false;
+        });
+    return true;
+}
+
 void Form::awaitOnScreen(int limitMs)
 {
     // Events run meanwhile: the window may go.
@@ -270,7 +296,7 @@ void Form::makeVisible(bool activate)
     // marks it as wanting attention (GNOME Shell's "is ready" banner).
     // Mapped again afterwards instead, the window would race its own
     // withdrawal, and openbox would forget its layer.
-    if (waitsForOwner(activate))
+    if (waitsForOwner(activate) || mapsAfterHandler(activate))
         return;
     // Without activation the window manager is told so before the map
     // (a user time of 0), rather than taking the keyboard back afterwards.
@@ -286,7 +312,9 @@ void Form::makeVisible(bool activate)
         refuseKeyboard(m_window);
     if (frameIntervalMs() > 0 && !m_maximised && !wmKnowsWindowTypes())
         setPlainType(m_window);
+    m_mappedAt = placedOnlyAtMap() ? m_wantedFrame : std::nullopt;
     m_window->show();
+    m_everMapped = true;
     if (frameIntervalMs() > 0)   // the offscreen platform has no stacking
         m_window->raise();
     if (frameIntervalMs() > 0 && m_window->windowHandle()) {

@@ -42,6 +42,8 @@ class FormWindow : public QWidget {
 public:
     explicit FormWindow(Form *form);
     Form *form() const { return m_form; }
+    // Lets the X window go; the next show makes a new one.
+    void dropNativeWindow() { destroy(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -86,6 +88,18 @@ public:
     // to, not on screen yet; if so, it is shown (activated or not) once
     // that one is.
     bool waitsForOwner(bool activate);
+    // Whether the first map of the window waits for the end of the handler
+    // that shows it (so that the place it is given next comes first); if
+    // so, it is shown (activated or not) then.
+    bool mapsAfterHandler(bool activate);
+    // Whether the window manager places a window only once, where it stands
+    // when first mapped, and takes any configure request before the map
+    // (a restacking too) as a reason to put it in its corner: weston, which
+    // says so by knowing no window types. Its drawn frame's corner goes
+    // where the client area stood.
+    static bool placedOnlyAtMap();
+    // The window type of the windows that do not cover the screen.
+    static Qt::WindowType toolType();
     // Handles events until the window is on screen (the window manager has
     // mapped it) or the limit has passed: a notice shown just before the
     // run ends would otherwise never be seen where the manager maps late.
@@ -123,6 +137,13 @@ private:
     void keepAboveOwner();
     void teardown();
     void placeAtStart();
+    // Where the client area stands before the map for the frame's corner to be there.
+    QPoint clientAtStart(QPoint frame, const QMargins &margins) const;
+    // Where the client area stands now.
+    QPoint clientNow() const;
+    // Whether a mapped window is shown anew with its frame's corner there,
+    // where the window manager moves no mapped window.
+    bool mapAnewAt(QPoint frame);
     void keepPlaced();
     void keepFullScreen();
     Form *owner() const;
@@ -142,6 +163,9 @@ private:
     // it stands centred: asked again of a window manager that put the window
     // elsewhere, a few times while it is being mapped.
     std::optional<QPoint> m_wantedFrame;
+    // The frame's corner as the window was mapped, where a window manager
+    // that places windows only then (weston) puts it and keeps it.
+    std::optional<QPoint> m_mappedAt;
     bool m_centred = false;
     int m_corrections = 0;
     // A full-screen window has been on screen: the windows that belong to
@@ -150,6 +174,9 @@ private:
     bool m_exposed = false;
     int m_fullScreenAsks = 0;
     std::optional<bool> m_waitingForOwner;
+    std::optional<bool> m_mapAfterHandler;   // the activation asked
+    bool m_mapping = false;                  // the delayed map is under way
+    bool m_everMapped = false;
     QElapsedTimer m_shown;
     struct Slot *m_slot = nullptr;
 };

@@ -30,7 +30,15 @@ QMargins Form::frameMargins() const
     if (m_border == BorderStyle::None)
         return {};
     const QRect outer = m_window->frameGeometry(), inner = m_window->geometry();
-    if (outer != inner) {
+    if (placedOnlyAtMap()) {
+        // Qt sees no frame there (or the frame window, shadow and all): the
+        // one drawn is read once, from the first framed window on screen.
+        if (!g_seenToolFrameValid && m_window->isVisible())
+            if (const std::optional<QMargins> drawn = drawnFrame(m_window)) {
+                g_seenToolFrame = *drawn;
+                g_seenToolFrameValid = true;
+            }
+    } else if (outer != inner) {
         const QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                             outer.bottom() - inner.bottom());
         g_seenToolFrame = seen;
@@ -72,14 +80,40 @@ namespace {
 bool framedBySystem(const QWidget *w) { return w->frameGeometry() != w->geometry(); }
 }   // namespace
 
+bool Form::placedOnlyAtMap() { return frameIntervalMs() > 0 && !wmKnowsWindowTypes(); }
+
+QPoint Form::clientAtStart(QPoint frame, const QMargins &m) const
+{
+    // weston puts its drawn frame's corner where the client area stood.
+    if (placedOnlyAtMap() && !m_window->isVisible())
+        return frame;
+    return frame + QPoint(m.left(), m.top());
+}
+
+QPoint Form::clientNow() const
+{
+    // weston moves a frame without telling the window (Qt's idea of the
+    // place stays behind): the place it was mapped at, where weston keeps
+    // it, or else (weston placed it) the server's word.
+    if (placedOnlyAtMap() && m_window->isVisible()) {
+        if (m_mappedAt) {
+            const QMargins m = frameMargins();
+            return *m_mappedAt + QPoint(m.left(), m.top());
+        }
+        if (const std::optional<QPoint> at = clientOnScreen(m_window))
+            return *at;
+    }
+    return m_window->geometry().topLeft();
+}
+
 int Form::Left() const
 {
-    const int px = m_window->geometry().x() - frameMargins().left() - screenOrigin().x();
+    const int px = clientNow().x() - frameMargins().left() - screenOrigin().x();
     return px == m_twipsPosPixels.x() ? m_twipsPos.x() : toTwipsX(px);
 }
 int Form::Top() const
 {
-    const int px = m_window->geometry().y() - frameMargins().top() - screenOrigin().y();
+    const int px = clientNow().y() - frameMargins().top() - screenOrigin().y();
     return px == m_twipsPosPixels.y() ? m_twipsPos.y() : toTwipsY(px);
 }
 int Form::Width() const
@@ -105,12 +139,33 @@ void Form::Move(int left, int top)
     const QPoint frame = m_twipsPosPixels + screenOrigin();
     m_wantedFrame = frame;
     m_centred = false;
+    if (mapAnewAt(frame))
+        return;
     if ((m_window->isVisible() && framedBySystem(m_window)) || m.isNull()) {
         m_window->move(frame);   // the window system places the frame
     } else {
         // Not framed yet: place the client area where the frame will leave it.
-        m_window->setGeometry(QRect(frame + QPoint(m.left(), m.top()), m_window->size()));
+        m_window->setGeometry(QRect(clientAtStart(frame, m), m_window->size()));
     }
+}
+
+bool Form::mapAnewAt(QPoint frame)
+{
+    // weston moves no mapped window, and puts one mapped again where it
+    // stands inside its frame; a new X window is placed where it stands as
+    // it is mapped. Not one holding X windows of its own (a clip's
+    // pictures), which would go with it.
+    if (!placedOnlyAtMap() || !m_window->isVisible() || m_maximised || hasChildWindows(m_window))
+        return false;
+    const QMargins m = frameMargins();
+    if (clientNow() == frame + QPoint(m.left(), m.top()))
+        return true;
+    const bool active = m_window->isActiveWindow();
+    m_window->hide();
+    m_window->dropNativeWindow();
+    m_window->move(clientAtStart(frame, m));
+    makeVisible(active);
+    return true;
 }
 
 void Form::keepPlaced()
@@ -118,7 +173,13 @@ void Form::keepPlaced()
     if (!m_wantedFrame || m_maximised || !m_window->isVisible() || m_corrections >= 3 || !m_shown.isValid() ||
         m_shown.hasExpired(3000))
         return;
-    // A frame is judged once the window manager has drawn it.
+    // A frame is judged once the window manager has drawn it. (One that
+    // places windows only as they are mapped is not asked again: the frame
+    // is only learnt there, for the next windows.)
+    if (placedOnlyAtMap()) {
+        frameMargins();
+        return;
+    }
     if (m_border != BorderStyle::None && !framedBySystem(m_window))
         return;
     const QMargins m = frameMargins();
@@ -152,7 +213,7 @@ void Form::placeAtStart()
         const QMargins m = frameMargins();
         const QSize outer = m_window->size().grownBy(m);
         const QPoint frame((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
-        m_window->setGeometry(QRect(origin + frame + QPoint(m.left(), m.top()), m_window->size()));
+        m_window->setGeometry(QRect(clientAtStart(origin + frame, m), m_window->size()));
         m_wantedFrame = origin + frame;
         m_centred = true;
     } else if (m_start == StartPosition::Manual) {

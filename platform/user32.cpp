@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 const char *const StyleKey = "syrel.exStyle";
 const char *const AlphaKey = "syrel.alpha";
+const char *const TopmostKey = "syrel.topmost";
 
 class QtUser32 final : public User32 {
 public:
@@ -52,12 +53,22 @@ public:
     {
         if (!w)
             return 0;
-        const bool top = after == HWND_TOPMOST;
+        bool top = after == HWND_TOPMOST;
         const bool wasVisible = w->isVisible();
         // Told as Form::makeVisible tells it: never for a window that
         // refuses the keyboard in its hints.
         if ((flags & SWP_NOACTIVATE) && !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus))
             w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        const auto *form = qobject_cast<FormWindow *>(w);
+        Form *f = form ? form->form() : nullptr;
+        // Where the window manager keeps no layers and answers a restacking
+        // before the map by moving the window to its corner (Qt restacks a
+        // window on top as it shows it), the window is on top only for the
+        // program.
+        if (f && Form::placedOnlyAtMap()) {
+            w->setProperty(TopmostKey, top);
+            top = false;
+        }
         if (bool(w->windowFlags() & Qt::WindowStaysOnTopHint) != top) {
             const bool placed = w->testAttribute(Qt::WA_Moved);
             const QRect client = w->geometry();
@@ -65,9 +76,9 @@ public:
             if (placed)   // a window never placed stays for the window system to place
                 w->setGeometry(client);
         }
-        const auto *form = qobject_cast<FormWindow *>(w);
-        if (wasVisible || ((flags & SWP_SHOWWINDOW) &&
-                           !(form && form->form() && form->form()->waitsForOwner(!(flags & SWP_NOACTIVATE)))))
+        const bool activate = !(flags & SWP_NOACTIVATE);
+        if (wasVisible ||
+            ((flags & SWP_SHOWWINDOW) && !(f && (f->waitsForOwner(activate) || f->mapsAfterHandler(activate)))))
             w->show();
         w->setAttribute(Qt::WA_ShowWithoutActivating, false);
         return 1;
@@ -88,6 +99,9 @@ int layeredAlpha(HWND w)
     const QVariant v = w ? w->property(AlphaKey) : QVariant();
     return v.isValid() ? v.toInt() : 255;
 }
-bool isTopmost(HWND w) { return w && (w->windowFlags() & Qt::WindowStaysOnTopHint); }
+bool isTopmost(HWND w)
+{
+    return w && ((w->windowFlags() & Qt::WindowStaysOnTopHint) || w->property(TopmostKey).toBool());
+}
 
 }   // namespace platform

@@ -453,7 +453,106 @@ QStringList XWatch::allowedActions(std::uint32_t window) const { return atomName
 
 QStringList XWatch::states(std::uint32_t window) const { return atomNames(window, "_NET_WM_STATE"); }
 
-QList<std::uint32_t> XWatch::stacking() const { return values(m_root, atom(m_query, "_NET_CLIENT_LIST_STACKING")); }
+namespace {
+std::optional<std::pair<xcb_window_t, QRect>> parentAndPlace(xcb_connection_t *c, xcb_window_t w)
+{
+    xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    std::optional<std::pair<xcb_window_t, QRect>> out;
+    if (t && g && t->parent != t->root)
+        out = std::make_pair(t->parent, QRect(g->x, g->y, g->width, g->height));
+    std::free(t);
+    std::free(g);
+    return out;
+}
+
+// Whether the window holds WM_STATE (a client window, as ICCCM has window managers mark them).
+bool isClient(xcb_connection_t *c, xcb_window_t w, xcb_atom_t wmState)
+{
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
+    const bool out = r && r->type != XCB_ATOM_NONE;
+    std::free(r);
+    return out;
+}
+}   // namespace
+
+QMargins XWatch::drawnFrame(std::uint32_t window) const
+{
+    xcb_connection_t *c = m_query;
+    const auto placed = parentAndPlace(c, window);
+    if (!placed)
+        return {};
+    const auto [frame, client] = *placed;
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr);
+    const QSize outer = g ? QSize(g->width, g->height) : QSize();
+    std::free(g);
+    xcb_get_image_reply_t *r =
+        outer.isEmpty()
+            ? nullptr
+            : xcb_get_image_reply(c,
+                                  xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, frame, 0, 0, std::uint16_t(outer.width()),
+                                                std::uint16_t(outer.height()), ~0u),
+                                  nullptr);
+    QMargins out;
+    if (r && r->depth == 32 && xcb_get_image_data_length(r) >= outer.width() * outer.height() * 4) {
+        const std::uint8_t *px = xcb_get_image_data(r);
+        const auto opaque = [&](int x, int y) { return px[(std::size_t(y) * outer.width() + x) * 4 + 3] == 0xff; };
+        const int midX = client.center().x(), midY = client.center().y();
+        int left = client.left(), top = client.top(), right = client.right(), bottom = client.bottom();
+        for (int x = 0; x < client.left(); ++x)
+            if (opaque(x, midY)) {
+                left = x;
+                break;
+            }
+        for (int y = 0; y < client.top(); ++y)
+            if (opaque(midX, y)) {
+                top = y;
+                break;
+            }
+        for (int x = outer.width() - 1; x > client.right(); --x)
+            if (opaque(x, midY)) {
+                right = x;
+                break;
+            }
+        for (int y = outer.height() - 1; y > client.bottom(); --y)
+            if (opaque(midX, y)) {
+                bottom = y;
+                break;
+            }
+        out = QMargins(client.left() - left, client.top() - top, right - client.right(), bottom - client.bottom());
+    }
+    std::free(r);
+    return out;
+}
+
+QList<std::uint32_t> XWatch::stacking() const
+{
+    if (supports("_NET_CLIENT_LIST_STACKING"))
+        return values(m_root, atom(m_query, "_NET_CLIENT_LIST_STACKING"));
+    // The server's stacking of the top-level windows, each named by the client window in it.
+    xcb_connection_t *c = m_query;
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    QList<std::uint32_t> out;
+    xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, m_root), nullptr);
+    const xcb_window_t *top = t ? xcb_query_tree_children(t) : nullptr;
+    for (int i = 0, n = t ? xcb_query_tree_children_length(t) : 0; i < n; ++i) {
+        if (isClient(c, top[i], wmState)) {
+            out.append(top[i]);
+            continue;
+        }
+        xcb_query_tree_reply_t *inner = xcb_query_tree_reply(c, xcb_query_tree(c, top[i]), nullptr);
+        const xcb_window_t *kids = inner ? xcb_query_tree_children(inner) : nullptr;
+        for (int k = 0, m = inner ? xcb_query_tree_children_length(inner) : 0; k < m; ++k)
+            if (isClient(c, kids[k], wmState)) {
+                out.append(kids[k]);
+                break;
+            }
+        std::free(inner);
+    }
+    std::free(t);
+    return out;
+}
 
 QStringList XWatch::protocols(std::uint32_t window) const { return atomNames(window, "WM_PROTOCOLS"); }
 

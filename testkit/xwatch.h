@@ -62,19 +62,25 @@ public:
     visibleName(std::uint32_t window) const;   // _NET_WM_VISIBLE_NAME, the title the window manager shows instead
     QSize size(std::uint32_t window) const;
     bool viewable(std::uint32_t window) const;
-    qint64 pid(std::uint32_t window) const;                   // _NET_WM_PID: frames of the window manager have none
-    std::uint32_t focus() const;                              // the window holding the input focus
-    QImage screen(QRect area = {}) const;                     // the root window's pixels, as the user sees them
-    QImage contents(std::uint32_t window) const;              // what the window itself holds, opaque
-    bool composited() const;                                  // a compositing manager runs (owns _NET_WM_CM_S0)
-    QRect rootGeometry(std::uint32_t window) const;           // the client area, in screen coordinates
-    QMargins frameExtents(std::uint32_t window) const;        // _NET_FRAME_EXTENTS, as the window manager tells them
+    qint64 pid(std::uint32_t window) const;              // _NET_WM_PID: frames of the window manager have none
+    std::uint32_t focus() const;                         // the window holding the input focus
+    QImage screen(QRect area = {}) const;                // the root window's pixels, as the user sees them
+    QImage contents(std::uint32_t window) const;         // what the window itself holds, opaque
+    bool composited() const;                             // a compositing manager runs (owns _NET_WM_CM_S0)
+    QRect rootGeometry(std::uint32_t window) const;      // the client area, in screen coordinates
+    QMargins frameExtents(std::uint32_t window) const;   // _NET_FRAME_EXTENTS, as the window manager tells them
+    // The frame the window manager drew around the window: the opaque
+    // pixels of the window it put the window in, from the window out
+    // (a translucent shadow left out); none when it framed it not (yet).
+    QMargins drawnFrame(std::uint32_t window) const;
     QRgb pixel(QPoint at) const;                              // what the screen shows there
     QStringList allowedActions(std::uint32_t window) const;   // _NET_WM_ALLOWED_ACTIONS, by name
     QStringList protocols(std::uint32_t window) const;        // WM_PROTOCOLS, by name
     QStringList states(std::uint32_t window) const;           // _NET_WM_STATE, by name
-    QList<std::uint32_t> stacking() const;                    // _NET_CLIENT_LIST_STACKING, bottom to top
-    bool supports(const char *hint) const;                    // the window manager lists it in _NET_SUPPORTED
+    // _NET_CLIENT_LIST_STACKING, bottom to top; where the window manager
+    // keeps none, the X server's order of the windows it framed.
+    QList<std::uint32_t> stacking() const;
+    bool supports(const char *hint) const;   // the window manager lists it in _NET_SUPPORTED
     // WM_HINTS' input field, when the window gives one.
     std::optional<bool> inputHint(std::uint32_t window) const;
     // Where the window asks its frame's corner to be (WM_NORMAL_HINTS' place,

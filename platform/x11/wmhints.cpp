@@ -155,6 +155,96 @@ bool wmKnowsWindowTypes()
     return !c || supported(c, atom(c, "_NET_WM_WINDOW_TYPE"));
 }
 
+namespace {
+// How many pixels of a line through the frame window, from its edge inward
+// up to the client area, are opaque from the first opaque one on (the frame
+// drawn; the translucent shadow outside it left out). -1 when none is.
+int opaqueRun(xcb_connection_t *c, xcb_window_t frame, int x, int y, int w, int h, bool fromEnd, bool horizontal)
+{
+    const int count = horizontal ? w : h;
+    if (count <= 0)
+        return 0;   // no frame on that side
+    xcb_get_image_reply_t *r =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, frame, std::int16_t(x), std::int16_t(y),
+                                          std::uint16_t(w), std::uint16_t(h), ~0u),
+                            nullptr);
+    int run = -1;
+    if (r && r->depth == 32 && xcb_get_image_data_length(r) >= count * 4) {
+        const std::uint8_t *px = xcb_get_image_data(r);
+        for (int i = 0; i < count && run < 0; ++i)
+            if (px[std::size_t(fromEnd ? count - 1 - i : i) * 4 + 3] == 0xff)
+                run = count - i;
+    }
+    std::free(r);
+    return run;
+}
+}   // namespace
+
+std::optional<QMargins> drawnFrame(QWidget *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window || !window->windowHandle())
+        return std::nullopt;
+    const auto w = xcb_window_t(window->windowHandle()->winId());
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    const xcb_window_t frame = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    const bool reparented = tree && frame != tree->root;
+    std::free(tree);
+    xcb_get_geometry_reply_t *g = reparented ? xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr) : nullptr;
+    xcb_get_geometry_reply_t *f = g ? xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr) : nullptr;
+    std::optional<QMargins> out;
+    if (g && f) {
+        // Each side from the frame window's edge to the client area, along the line through its middle.
+        const int x = g->x, y = g->y, cw = g->width, ch = g->height, fw = f->width, fh = f->height;
+        const int midX = x + cw / 2, midY = y + ch / 2;
+        const int left = opaqueRun(c, frame, 0, midY, x, 1, false, true);
+        const int top = opaqueRun(c, frame, midX, 0, 1, y, false, false);
+        const int right = opaqueRun(c, frame, x + cw, midY, fw - x - cw, 1, true, true);
+        const int bottom = opaqueRun(c, frame, midX, y + ch, 1, fh - y - ch, true, false);
+        if (left >= 0 && top >= 0 && right >= 0 && bottom >= 0)
+            out = QMargins(left, top, right, bottom);
+    }
+    std::free(g);
+    std::free(f);
+    return out;
+}
+
+std::optional<QPoint> clientOnScreen(QWidget *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window || !window->windowHandle() || !window->isVisible())
+        return std::nullopt;
+    const auto w = xcb_window_t(window->windowHandle()->winId());
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    xcb_translate_coordinates_reply_t *t =
+        g ? xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, g->root, 0, 0), nullptr) : nullptr;
+    std::optional<QPoint> out;
+    if (t) {
+        out = QPoint(t->dst_x, t->dst_y);
+        // Back to Qt's coordinates, as moveAsUser scales them.
+        if (const QScreen *screen = window->screen()) {
+            const QPoint origin = screen->geometry().topLeft();
+            out = origin + (*out - origin) / window->devicePixelRatioF();
+        }
+    }
+    std::free(t);
+    std::free(g);
+    return out;
+}
+
+bool hasChildWindows(QWidget *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window || !window->windowHandle())
+        return false;
+    xcb_query_tree_reply_t *t =
+        xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(window->windowHandle()->winId())), nullptr);
+    const bool out = t && xcb_query_tree_children_length(t) > 0;
+    std::free(t);
+    return out;
+}
+
 void setPlainType(QWidget *window)
 {
     xcb_connection_t *c = x11Connection();

@@ -37,6 +37,19 @@ void askWmState(QWidget *window, const char *state);
 // before the map, and transient ones wherever it likes.
 bool wmKnowsWindowTypes();
 
+// The frame the window manager draws around a mapped window, read from
+// the pixels of the window it reparented the window into: the opaque ones
+// (weston's frame window also holds a translucent shadow, and the window
+// manager tells neither). None before it has drawn it.
+std::optional<QMargins> drawnFrame(QWidget *window);
+
+// Where the server has the client area of a mapped window now: a window manager that moves a frame without telling the
+// window (weston) leaves Qt's idea of the place behind.
+std::optional<QPoint> clientOnScreen(QWidget *window);
+
+// Whether the window holds X windows of its own (a clip's pictures).
+bool hasChildWindows(QWidget *window);
+
 // The window says it is an ordinary one (_NET_WM_WINDOW_TYPE_NORMAL).
 void setPlainType(QWidget *window);
 
