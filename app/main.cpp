@@ -49,8 +49,8 @@ protected:
     {
         if (event->type() != QEvent::Quit || watched != QCoreApplication::instance())
             return false;
-        QMetaObject::invokeMethod(
-            this, [] { Dock::ShutDown(); }, Qt::QueuedConnection);
+        const auto shutDown = [] { Dock::ShutDown(); };
+        QMetaObject::invokeMethod(this, shutDown, Qt::QueuedConnection);
         return true;
     }
 };

@@ -180,7 +180,7 @@ bool Session::probe()
         event(Failed, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    struct stat st {};
+    struct stat st = {};
     const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!plain) {
         ::close(fd);

@@ -553,8 +553,8 @@ void announceLine(ListBox *list, int row)
     const QVariant held = list->property(Unread);
     if (!held.isValid()) {
         list->setProperty(UnreadFrom, lineStart(list, row));
-        QMetaObject::invokeMethod(
-            list, [list] { tellUnread(list); }, Qt::QueuedConnection);
+        const auto tell = [list] { tellUnread(list); };
+        QMetaObject::invokeMethod(list, tell, Qt::QueuedConnection);
     }
     list->setProperty(Unread, held.toStringList() << list->List(row));
 }

@@ -58,6 +58,8 @@ deb=${debs[0]}
 arch=$(dpkg --print-architecture)
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "syrel_${version}_${arch}.deb" ] || die "unexpected file name $(basename "$deb")"
+release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+[[ "$version" == *+deb"$release" ]] || die "version $version does not name Debian $release, which it was built for"
 say "$(basename "$deb"): $(( $(stat -c %s "$deb") / 1024 )) KiB"
 say "Depends: $(dpkg-deb -f "$deb" Depends)"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || die "section is not games"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Syrel developers
 
-// Sound, on a PulseAudio server this test starts for itself with one null
-// sink, whose monitor it records: the boot clip and a viewer clip reach
+// Sound, on a sound server this test starts for itself with one null sink,
+// whose monitor it records (PulseAudio where it is installed, else PipeWire
+// with its PulseAudio service, as a desktop of each release has it): the boot clip and a viewer clip reach
 // the sink at half volume (-6 dB of the clip's own level), one at a time,
 // and nothing is heard once the viewer has closed.  Without a sound server
 // the clips still play, and they go on, silent, when it hangs or dies
@@ -83,7 +84,9 @@ class TestSound : public QObject {
     Q_OBJECT
     std::unique_ptr<TestWorld> world;
     QTemporaryDir m_run;
-    QProcess m_server;
+    QProcess m_server;             // what speaks the PulseAudio protocol
+    QProcess m_graph, m_session;   // PipeWire's graph and its session manager
+    bool m_pipeWire = false;
     QString m_socket;
     int m_dumps = 0;
 
@@ -164,28 +167,58 @@ private slots:
             30000);
     }
 
+    bool pactl(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), QStringList{"-s", serverString()} + args);
+        return p.waitForFinished(5000) && p.exitCode() == 0;
+    }
+
     bool startServer()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *var : {"HOME", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH"})
             env.insert(QString::fromLatin1(var), m_run.path());
-        m_server.setProcessEnvironment(env);
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start(QStringLiteral("pulseaudio"),
-                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--log-level=error", "-L",
-                        "module-null-sink sink_name=syrel_null", "-L",
-                        "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket});
-        return m_server.waitForStarted(5000) && QTest::qWaitFor([this] { return serverAnswers(); }, 10000);
+        for (QProcess *p : {&m_server, &m_graph, &m_session}) {
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        }
+        if (!m_pipeWire) {
+            m_server.start(QStringLiteral("pulseaudio"),
+                           {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--log-level=error",
+                            "-L", "module-null-sink sink_name=syrel_null", "-L",
+                            "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket});
+            return m_server.waitForStarted(5000) && QTest::qWaitFor([this] { return serverAnswers(); }, 10000);
+        }
+        // As the user's session starts them: the graph, then its session
+        // manager and its PulseAudio service; the null sink is asked of the
+        // latter, as a user's pactl would.
+        m_graph.start(QStringLiteral("pipewire"), {});
+        m_session.start(QStringLiteral("wireplumber"), {});
+        m_server.start(QStringLiteral("pipewire-pulse"), {});
+        return m_graph.waitForStarted(5000) && m_session.waitForStarted(5000) && m_server.waitForStarted(5000) &&
+               QTest::qWaitFor([this] { return serverAnswers(); }, 10000) &&
+               pactl({"load-module", "module-null-sink", "sink_name=syrel_null"}) &&
+               pactl({"set-default-sink", "syrel_null"});
+    }
+    void stopServer(bool kill)
+    {
+        for (QProcess *p : {&m_server, &m_session, &m_graph}) {
+            kill ? p->kill() : p->terminate();
+            p->waitForFinished(5000);
+        }
     }
 
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
-            QFAIL("pulseaudio and pulseaudio-utils are needed (tools/dev.sh installs them)");
+        const auto has = [](const char *p) { return !QStandardPaths::findExecutable(QLatin1String(p)).isEmpty(); };
+        m_pipeWire = !has("pulseaudio") && has("pipewire-pulse") && has("wireplumber");
+        if ((!has("pulseaudio") && !m_pipeWire) || !has("parec"))
+            QFAIL("pulseaudio, or pipewire-pulse and wireplumber, and pulseaudio-utils are needed (tools/dev.sh "
+                  "installs them)");
         QCoreApplication::setApplicationName(QStringLiteral("Syrel"));
         QGuiApplication::setDesktopFileName(QStringLiteral(SYREL_TEST_APP_ID));
-        m_socket = m_run.filePath(QStringLiteral("native"));
+        m_socket = m_run.filePath(m_pipeWire ? QStringLiteral("pulse/native") : QStringLiteral("native"));
         QVERIFY(startServer());
         qputenv("PULSE_SERVER", serverString().toLocal8Bit());
     }
@@ -194,8 +227,7 @@ private slots:
         // Every engine thread is done and joined before the process ends.
         QVERIFY(media::finish(std::chrono::seconds(10)));
         qunsetenv("PULSE_SERVER");
-        m_server.terminate();
-        m_server.waitForFinished(3000);
+        stopServer(false);
     }
     void init()
     {
@@ -324,8 +356,7 @@ private slots:
         ::kill(pid_t(m_server.processId()), SIGCONT);
         QVERIFY2(heardAgain(), "no sound once the server answered again");
 
-        m_server.kill();
-        m_server.waitForFinished(5000);
+        stopServer(true);
         QVERIFY2(moving(), "the pictures stopped when the sound server died");
         QCOMPARE(p.status(), QStringLiteral("Lecture"));
         QVERIFY(startServer());

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 The Syrel developers
-# Sets up, builds and runs Syrel, or its test suite, on Debian 12.
+# Sets up, builds and runs Syrel, or its test suite, on Debian 12 or 13.
 #   tools/dev.sh run    install what the program needs, build it and its demo clips, start it
-#   tools/dev.sh test   install what the tests need too, build everything, run every test
+#   tools/dev.sh test   install what the tests need too, build everything, run every test; then
+#                       the same in a minimal root of the other release (tools/fresh-root.sh)
+# SYREL_OTHER_RELEASE=0 leaves the other release out; SYREL_SANITIZERS=0 the sanitized runs.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,7 +23,7 @@ if [ "$mode" = test ]; then
   # bus and a screen reader (Orca, speaking through speech-dispatcher's
   # silent module), the sound server, the package's checkers; and the plugins a user's
   # own clips in other formats need, which the package recommends.
-  packages+=(qt6-qpa-plugins pulseaudio pulseaudio-utils xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
+  packages+=(pulseaudio-utils xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
     dpkg-dev file desktop-file-utils appstream lintian man-db groff-base clang-format
     xfwm4 mutter kwin-x11 kwin-style-breeze
     xfce4-panel xfdesktop4 xfce4-settings plasma-desktop plasma-workspace
@@ -29,6 +31,12 @@ if [ "$mode" = test ]; then
     python3-pyatspi at-spi2-core dbus-daemon dbus-session-bus-common gstreamer1.0-tools
     libsm-dev libx11-dev libxss1 orca speech-dispatcher)
   mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$here/tools/recommended-packages.txt")
+  # The sound server a desktop of the release runs: PulseAudio on Debian 12,
+  # PipeWire with its PulseAudio service from Debian 13 on.
+  case "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" in
+    bookworm) packages+=(pulseaudio) ;;
+    *) packages+=(pipewire pipewire-pulse wireplumber) ;;
+  esac
 fi
 
 missing=()
@@ -50,7 +58,30 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# `run` builds no test, so it needs none of their libraries.
+testing=OFF
+[ "$mode" != test ] || testing=ON
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing >/dev/null
+
+# other_release: the suite once more in a minimal root of the other release
+# Syrel supports, with that release's own libraries, shells and receivers.
+# Its sanitized runs are the host's alone: the same code, a second time.
+other_release() {
+  local codename other
+  [ -z "${SYREL_FRESH_RELEASE:-}" ] && [ "${SYREL_OTHER_RELEASE:-1}" != 0 ] || return 0
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  case "$codename" in
+    bookworm) other=trixie ;;
+    trixie) other=bookworm ;;
+    *) echo "The other release's suite is left out: this is not Debian 12 or 13 ($codename)."; return 0 ;;
+  esac
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The $other suite is left out: a minimal root needs root (sudo bash tools/fresh-root.sh $other bash tools/dev.sh test)."
+    return 0
+  fi
+  echo "=== The suite on $other, in a minimal root ==="
+  SYREL_SANITIZERS=0 bash "$here/tools/fresh-root.sh" "$other" bash tools/dev.sh test
+}
 
 case "$mode" in
   run)
@@ -71,6 +102,7 @@ case "$mode" in
     (cd "$build" && ctest --output-on-failure -j "$jobs")
     # The Debian package: built, installed, run from PATH, removed.
     bash "$here/tests/hermetic.sh" bash "$here/tests/package-check.sh" "$build"
+    [ "${SYREL_SANITIZERS:-1}" != 0 ] || { other_release; exit 0; }
     # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
     # Leak reports are off: the media framework keeps caches until exit.
     sanitized=${SYREL_SANITIZE_BUILD:-$build-sanitize}
@@ -88,6 +120,7 @@ case "$mode" in
     cmake --build "$tsan" -j "$jobs" --target tst_player tst_badclips tst_sound clips
     (cd "$tsan" && TSAN_OPTIONS="suppressions=$here/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 history_size=7" \
       ctest --output-on-failure -R '^(tst_player|tst_badclips|tst_sound)$')
+    other_release
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -22,6 +22,14 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 
+# Built against the libraries of the Debian release it is built on, and for
+# that release alone: its version says which (1.0+deb12, 1.0+deb13), and a
+# machine upgraded to the next release takes that release's build.
+file(STRINGS /etc/os-release SYREL_OS_VERSION_ID REGEX "^VERSION_ID=")
+string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+)\"?$" "\\1" SYREL_OS_VERSION_ID "${SYREL_OS_VERSION_ID}")
+if(SYREL_OS_VERSION_ID MATCHES "^[0-9]+$")
+  set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION}+deb${SYREL_OS_VERSION_ID})
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Syrel developers <syrel@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
