@@ -78,7 +78,12 @@ from orca import debug
 debug.debugLevel, debug.eventDebugLevel = debug.LEVEL_ALL, debug.LEVEL_OFF
 debug.debugFile = open(sys.argv[1], "w", buffering=1)
 from orca import orca
-orca.getSettingsManager().activate(None, {})
+try:  # Orca 48 keeps its settings manager in a module of its own; 43 in orca
+    from orca import settings_manager
+    manager = settings_manager.get_manager()
+except ImportError:
+    manager = orca.getSettingsManager()
+manager.activate(None, {})
 sys.exit(orca.main())"""
 
 
@@ -90,6 +95,11 @@ def spoken():
     except FileNotFoundError:
         return []
     return [re.sub(r"\n {18}", "\n", s) for s in said]
+
+
+def says_button(name):
+    """A button as Orca names it: AT-SPI calls the role "push button" before 2.50, "button" since."""
+    return lambda s: re.fullmatch(re.escape(name) + r" (push )?button\.", s) is not None
 
 
 def said_after(mark, cond, limit=30.0):
@@ -220,10 +230,10 @@ try:
 
     if with_orca:
         # The first key moves on the dock: Orca names the icon reached.
-        said_after(0, lambda s: s == "Syrel World Viewer push button.", 30)
+        said_after(0, says_button("Syrel World Viewer"), 30)
         mark = len(spoken())
         subprocess.run(["xdotool", "key", "Right"], check=True)
-        check(said_after(mark, lambda s: s == "Debugger push button.") is not None,
+        check(said_after(mark, says_button("Debugger")) is not None,
               "the first Right on the dock is spoken: %s" % spoken()[mark:])
 
     # The Debugger, opened by its button; its answer to "help" announced.

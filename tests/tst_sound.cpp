@@ -218,7 +218,7 @@ private slots:
                   "installs them)");
         QCoreApplication::setApplicationName(QStringLiteral("Syrel"));
         QGuiApplication::setDesktopFileName(QStringLiteral(SYREL_TEST_APP_ID));
-        m_socket = m_run.filePath(m_pipeWire ? QStringLiteral("pulse/native") : QStringLiteral("native"));
+        m_socket = m_run.filePath(QStringLiteral("native"));   // PipeWire's too, in PULSE_RUNTIME_PATH
         QVERIFY(startServer());
         qputenv("PULSE_SERVER", serverString().toLocal8Bit());
     }

@@ -58,10 +58,15 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-# `run` builds no test, so it needs none of their libraries.
-testing=OFF
-[ "$mode" != test ] || testing=ON
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing >/dev/null
+# `run` builds no test, so it needs none of their libraries; a build folder
+# that `test` has set up keeps its tests for the quick loop.
+testing=()
+if [ "$mode" = test ]; then
+  testing=(-DBUILD_TESTING=ON)
+elif [ ! -f "$build/CMakeCache.txt" ]; then
+  testing=(-DBUILD_TESTING=OFF)
+fi
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${testing[@]}" >/dev/null
 
 # other_release: the suite once more in a minimal root of the other release
 # Syrel supports, with that release's own libraries, shells and receivers.
