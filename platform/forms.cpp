@@ -57,14 +57,17 @@ void FormWindow::changeEvent(QEvent *event)
     // The windows have no minimise box; a window manager that minimises them
     // anyway (openbox offers it in its menu) would leave a tool that nothing
     // in the program can bring back. It comes straight back, unless it is
-    // closing meanwhile: then the close has the last word.
+    // closing meanwhile: then the close has the last word. Without asking
+    // for the keyboard: under mutter 48 Qt 6.8 takes the viewer, as it is
+    // mapped beside the Scanner, for minimised for a moment, and asking
+    // would take the typing away from the Scanner.
     const auto staying = [this] { return m_form && m_form->isLoaded() && !m_form->isUnloading(); };
     if (event->type() == QEvent::WindowStateChange && m_form && staying())
         m_form->keepFullScreen();
     if (event->type() == QEvent::WindowStateChange && isMinimized() && staying())
         QTimer::singleShot(0, this, [this, staying] {
             if (isMinimized() && staying())
-                setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+                setWindowState(windowState() & ~Qt::WindowMinimized);
         });
 }
 

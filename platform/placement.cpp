@@ -39,11 +39,21 @@ QMargins Form::frameMargins() const
                 g_seenToolFrameValid = true;
             }
     } else if (outer != inner) {
-        const QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                            outer.bottom() - inner.bottom());
+        QMargins seen(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                      outer.bottom() - inner.bottom());
+        if (const std::optional<QMargins> told = toldFrame(m_window); told && !told->isNull())
+            seen = *told;
         g_seenToolFrame = seen;
         g_seenToolFrameValid = true;
         return seen;
+    } else if (m_window->isVisible()) {
+        // Qt may still hold a frame of none that the window manager told
+        // before it drew one.
+        if (const std::optional<QMargins> told = toldFrame(m_window); told && !told->isNull()) {
+            g_seenToolFrame = *told;
+            g_seenToolFrameValid = true;
+            return *told;
+        }
     }
     if (g_assumedFrameValid)
         return g_assumedFrame;
@@ -180,7 +190,7 @@ void Form::keepPlaced()
         frameMargins();
         return;
     }
-    if (m_border != BorderStyle::None && !framedBySystem(m_window))
+    if (m_border != BorderStyle::None && !framedBySystem(m_window) && toldFrame(m_window).value_or(QMargins()).isNull())
         return;
     const QMargins m = frameMargins();
     QPoint frame = *m_wantedFrame;

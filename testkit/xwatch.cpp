@@ -3,6 +3,8 @@
 
 #include "xwatch.h"
 
+#include "wait.h"
+
 #include <QPoint>
 #include <QSize>
 #include <algorithm>
@@ -559,6 +561,29 @@ QStringList XWatch::protocols(std::uint32_t window) const { return atomNames(win
 bool XWatch::supports(const char *hint) const
 {
     return values(m_root, atom(m_query, "_NET_SUPPORTED")).contains(atom(m_query, hint));
+}
+
+bool XWatch::tellsFramesAhead() const
+{
+    if (!supports("_NET_REQUEST_FRAME_EXTENTS"))
+        return false;
+    xcb_connection_t *c = m_query;
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, m_root, 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = w;
+    e.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&e));
+    xcb_flush(c);
+    QList<std::uint32_t> told;
+    testkit::waitFor([&] { return (told = values(w, atom(c, "_NET_FRAME_EXTENTS"))).size() == 4; }, 3000, 5);
+    xcb_destroy_window(c, w);
+    xcb_flush(c);
+    return told.size() == 4 && told != QList<std::uint32_t>{0, 0, 0, 0};
 }
 
 QList<std::uint32_t> XWatch::values(std::uint32_t window, std::uint32_t property) const

@@ -81,6 +81,10 @@ public:
     // keeps none, the X server's order of the windows it framed.
     QList<std::uint32_t> stacking() const;
     bool supports(const char *hint) const;   // the window manager lists it in _NET_SUPPORTED
+    // The window manager answers _NET_REQUEST_FRAME_EXTENTS with a frame, as
+    // asked for a window of the watcher's own that is never mapped (mutter
+    // 48 answers none, whatever it then draws).
+    bool tellsFramesAhead() const;
     // WM_HINTS' input field, when the window gives one.
     std::optional<bool> inputHint(std::uint32_t window) const;
     // Where the window asks its frame's corner to be (WM_NORMAL_HINTS' place,

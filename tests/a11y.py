@@ -94,7 +94,12 @@ def spoken():
             said = re.findall(r"SPEECH OUTPUT: '(.*?)' ?\{", f.read(), re.S)
     except FileNotFoundError:
         return []
-    return [re.sub(r"\n {18}", "\n", s) for s in said]
+    said = [re.sub(r"\n {18}", "\n", s) for s in said]
+    # Orca 48 says a notification's role on its own, then its text; 43 in one go.
+    for i in range(len(said) - 2, -1, -1):
+        if said[i] == "notification":
+            said[i:i + 2] = ["notification " + said[i + 1]]
+    return said
 
 
 def says_button(name):

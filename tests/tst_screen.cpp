@@ -20,6 +20,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 constexpr double FrameMs = 16.0;
@@ -138,14 +139,25 @@ class TestScreen : public QObject {
                                                                      : watch->drawnFrame(window));
     }
     bool framesTold() const { return watch->supports("_NET_FRAME_EXTENTS"); }
+    // Before a window is mapped (mutter 48 tells a frame only once drawn).
+    bool framesToldAhead()
+    {
+        if (!m_toldAhead)
+            m_toldAhead = watch->tellsFramesAhead();
+        return *m_toldAhead;
+    }
+    std::optional<bool> m_toldAhead;
 
     // A framed tool, centred on the screen as the form asks (to a pixel).
     // Where the window manager tells no frame and places a window only as it
     // maps it (weston), the run's first framed window is placed by a guessed
     // frame and cannot be moved: it may stand off by what the guess missed.
+    // Where it tells the frame only once drawn (mutter 48), that window is
+    // moved into place afterwards.
     void checkCentred(const char *what, std::uint32_t window, bool first = false)
     {
         const int slack = first && !framesTold() ? 24 : 2;
+        const bool guessed = first && !framesToldAhead();
         QVERIFY(!framesTold() || waitUntil([&] { return !watch->frameExtents(window).isNull(); }, 5000));
         QRect o;
         QPoint centred;
@@ -168,7 +180,7 @@ class TestScreen : public QObject {
         // afterwards: the first tool of a run is placed by the frame the
         // window manager says it will draw (one that does not say has it
         // guessed, then corrected).
-        if (!watch->supports("_NET_REQUEST_FRAME_EXTENTS"))
+        if (!watch->supports("_NET_REQUEST_FRAME_EXTENTS") || guessed)
             return;
         const std::optional<QPoint> asked = watch->askedFrameCorner(window);
         const QMargins m = watch->frameExtents(window);
@@ -1025,8 +1037,17 @@ private slots:
             e.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
         };
         std::vector<std::unique_ptr<QProcess>> refused;
+        // Every spelling of the display that the X library opens: libxcb
+        // 1.17 no longer takes "unix:N", and no client there can use it.
+        const auto opens = [](const QByteArray &name) {
+            xcb_connection_t *c = xcb_connect(name.constData(), nullptr);
+            const bool ok = !xcb_connection_has_error(c);
+            xcb_disconnect(c);
+            return ok;
+        };
         for (const QByteArray &name : {display, display + ".0", "unix" + display})
-            refused.push_back(second({}, name));
+            if (name == display || opens(name))
+                refused.push_back(second({}, name));
         refused.push_back(second({}, display, noRuntime));
         refused.push_back(second({}, display, otherFolder));
         if (getuid() == 0)   // as nobody, with no home or runtime folder of its own

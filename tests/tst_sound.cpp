@@ -196,10 +196,16 @@ private slots:
         m_graph.start(QStringLiteral("pipewire"), {});
         m_session.start(QStringLiteral("wireplumber"), {});
         m_server.start(QStringLiteral("pipewire-pulse"), {});
-        return m_graph.waitForStarted(5000) && m_session.waitForStarted(5000) && m_server.waitForStarted(5000) &&
-               QTest::qWaitFor([this] { return serverAnswers(); }, 10000) &&
-               pactl({"load-module", "module-null-sink", "sink_name=syrel_null"}) &&
-               pactl({"set-default-sink", "syrel_null"});
+        const auto step = [](bool done, const char *what) {
+            if (!done)
+                qWarning("PipeWire: %s failed", what);
+            return done;
+        };
+        return step(m_graph.waitForStarted(5000) && m_session.waitForStarted(5000) && m_server.waitForStarted(5000),
+                    "starting") &&
+               step(QTest::qWaitFor([this] { return serverAnswers(); }, 10000), "answering") &&
+               step(pactl({"load-module", "module-null-sink", "sink_name=syrel_null"}), "the null sink") &&
+               step(pactl({"set-default-sink", "syrel_null"}), "the default sink");
     }
     void stopServer(bool kill)
     {

@@ -60,13 +60,16 @@ if [ -z "${SYREL_IN_FRESH_NAMESPACE:-}" ]; then
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d" && chmod 0755 "$root/usr/sbin/policy-rc.d"
   status=0
   SYREL_IN_FRESH_NAMESPACE=1 SYREL_FRESH_ROOT=$root SYREL_APT_ARCHIVE=$roots/apt-$release \
-    unshare --mount --pid --fork --propagation private bash "${BASH_SOURCE[0]}" "$release" "$@" || status=$?
+    unshare --mount --pid --fork --kill-child --propagation private bash "${BASH_SOURCE[0]}" "$release" "$@" || status=$?
   exit "$status"
 fi
 
 # Inside the namespaces: the root gets the machine's devices, a /proc of its
 # own process namespace, a /run as at boot and the kept packages.
 root=$SYREL_FRESH_ROOT
+# Its / a mount point, as on a machine, so that what it runs may make mount
+# namespaces of its own.
+mount --bind "$root" "$root"
 mount --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
 mount -t proc proc "$root/proc"

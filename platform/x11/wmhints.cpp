@@ -5,6 +5,7 @@
 
 #include "display.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -88,6 +89,17 @@ std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t w, xcb_ato
 }
 }   // namespace
 
+std::optional<QMargins> toldFrame(QWidget *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window || !window->windowHandle())
+        return std::nullopt;
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    if (!supported(c, extents))
+        return std::nullopt;
+    return readExtents(c, xcb_window_t(window->windowHandle()->winId()), extents);
+}
+
 std::optional<QMargins> askFrameExtents(QWidget *window)
 {
     xcb_connection_t *c = x11Connection();
@@ -103,8 +115,11 @@ std::optional<QMargins> askFrameExtents(QWidget *window)
     // a run for each kind of frame, so waiting here costs little.
     QDeadlineTimer deadline(1500);
     for (;;) {
+        // mutter 48 answers every window with no frame at all, whatever it
+        // will draw (its frames are another client's work now): an
+        // answer of nothing tells nothing.
         if (std::optional<QMargins> m = readExtents(c, w, extents))
-            return m;
+            return m->isNull() ? std::nullopt : m;
         if (deadline.hasExpired())
             return std::nullopt;
         QThread::msleep(5);
@@ -276,6 +291,31 @@ bool onXWayland(const QWidget *window)
     const QScreen *screen = window->screen();
     return screen && screen->name().startsWith(QLatin1String("XWAYLAND"));
 }
+
+// The window manager is a mutter that drops an opacity written before
+// XWayland ties the window to its surface. mutter names its version on its
+// check window; 48 applies such a value once the surface is tied.
+bool dropsEarlyOpacity(xcb_connection_t *c)
+{
+    const auto read = [c](xcb_window_t w, const char *name, xcb_atom_t type) {
+        xcb_get_property_reply_t *r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(c, name), type, 0, 64), nullptr);
+        QByteArray value;
+        if (r)
+            value = QByteArray(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+        std::free(r);
+        return value;
+    };
+    const QByteArray check = read(rootOf(c), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    if (check.size() != 4)
+        return false;
+    xcb_window_t wm;
+    std::memcpy(&wm, check.constData(), 4);
+    const QByteArray version = read(wm, "_MUTTER_VERSION", atom(c, "UTF8_STRING"));
+    bool ok = false;
+    const int major = version.left(version.indexOf('.')).toInt(&ok);
+    return ok && major < 48;
+}
 }   // namespace
 
 void reassertOpacity(QWidget *window)
@@ -293,7 +333,7 @@ void reassertOpacity(QWidget *window)
 void holdOpacityWhileTakenIn(QWidget *window)
 {
     xcb_connection_t *c = x11Connection();
-    if (!c || !window || !window->windowHandle() || !onXWayland(window))
+    if (!c || !window || !window->windowHandle() || !onXWayland(window) || !dropsEarlyOpacity(c))
         return;
     const xcb_atom_t opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
     const auto w = xcb_window_t(window->windowHandle()->winId());

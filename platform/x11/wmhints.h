@@ -10,6 +10,11 @@
 
 namespace platform {
 
+// The frame the window manager says it draws around a mapped window now
+// (_NET_FRAME_EXTENTS, read from the server: Qt keeps what it read first,
+// and mutter 48 writes the real frame only after an answer of none).
+std::optional<QMargins> toldFrame(QWidget *window);
+
 // The frame the window manager will put around a window that is not
 // mapped yet (_NET_REQUEST_FRAME_EXTENTS), waiting a little for its answer;
 // none when there is no X display or the window manager does not tell.
@@ -57,10 +62,11 @@ void setPlainType(QWidget *window);
 // window was mapped is not applied by every compositor.
 void reassertOpacity(QWidget *window);
 
-// On XWayland, keeps writing the window's opacity again for a while after
-// it is mapped (more and more seldom), until the program sets another: mutter 43 drops a value
-// written before XWayland's surface is tied to the window, and nothing
-// reaches the client when that happens.
+// On XWayland under a mutter older than 48, keeps writing the window's
+// opacity again for a while after it is mapped (more and more seldom), until
+// the program sets another: mutter 43 drops a value written before
+// XWayland's surface is tied to the window, and nothing reaches the client
+// when that happens.
 void holdOpacityWhileTakenIn(QWidget *window);
 
 // A window that never takes the keyboard says so to the window manager in

@@ -56,7 +56,10 @@ gnome_shell() {
   wm_name=mutter
   # A system bus of its own; without systemd's folder its logind code is
   # left alone (it aborts in a session systemd does not know).
-  mount -t tmpfs tmpfs /run/dbus && mount -t tmpfs tmpfs /run/systemd || return 1
+  # (A machine with no system bus or systemd running may have neither folder.)
+  mkdir -p /run/dbus
+  mount -t tmpfs tmpfs /run/dbus || return 1
+  [ ! -d /run/systemd ] || mount -t tmpfs tmpfs /run/systemd || return 1
   pid=$(dbus-daemon --system --fork --nopidfile --print-pid=1) || return 1
   desktop_pids+=("$pid")
   # The shell runs as a user, as a session does: as root it warns of that

@@ -5,10 +5,23 @@
 
 desktop_plasma() {
   wm_name=kwin
-  local _
+  local _ accel version
+  # Plasma 6 keeps its global shortcuts (Alt+F4 among them) in a service of
+  # their own, which its session starts before kwin: started as its unit says.
+  accel=$(sed -n 's/^ExecStart=//p' /usr/lib/systemd/user/plasma-kglobalaccel.service 2>/dev/null || true)
+  if [ -n "$accel" ]; then
+    XDG_DATA_DIRS=$system_data QT_QPA_PLATFORM=xcb $accel >>"$wm_log" 2>&1 &
+    desktop_pids+=($!)
+    for _ in $(seq 100); do
+      dbus-send --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        string:org.kde.kglobalaccel 2>/dev/null | grep -q 'boolean true' && break
+      sleep 0.1
+    done
+  fi
   start_wm env QT_QPA_PLATFORM=xcb kwin_x11 --replace || return 1
-  XDG_DATA_DIRS=$system_data XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 QT_QPA_PLATFORM=xcb \
-    plasmashell --no-respawn >>"$wm_log" 2>&1 &
+  version=$(QT_QPA_PLATFORM=offscreen plasmashell --version 2>/dev/null | sed -n 's/^plasmashell \([0-9]*\).*/\1/p')
+  XDG_DATA_DIRS=$system_data XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=${version:-5} \
+    QT_QPA_PLATFORM=xcb plasmashell --no-respawn >>"$wm_log" 2>&1 &
   desktop_pids+=($!)
   # Ready once the panel holds its strip.
   for _ in $(seq 900); do
