@@ -78,12 +78,10 @@ from orca import debug
 debug.debugLevel, debug.eventDebugLevel = debug.LEVEL_ALL, debug.LEVEL_OFF
 debug.debugFile = open(sys.argv[1], "w", buffering=1)
 from orca import orca
-try:  # Orca 48 keeps its settings manager in a module of its own; 43 in orca
-    from orca import settings_manager
-    manager = settings_manager.get_manager()
-except ImportError:
-    manager = orca.getSettingsManager()
-manager.activate(None, {})
+from orca import settings_manager
+# Orca 48 hands its settings manager out as get_manager(); 43 as getManager()
+manager = getattr(settings_manager, "get_manager", None) or settings_manager.getManager
+manager().activate(None, {})
 sys.exit(orca.main())"""
 
 

@@ -174,6 +174,13 @@ private slots:
         return p.waitForFinished(5000) && p.exitCode() == 0;
     }
 
+    bool hasNullSink()
+    {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), {"-s", serverString(), "list", "short", "sinks"});
+        return p.waitForFinished(5000) && p.readAllStandardOutput().contains("syrel_null");
+    }
+
     bool startServer()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -204,7 +211,16 @@ private slots:
         return step(m_graph.waitForStarted(5000) && m_session.waitForStarted(5000) && m_server.waitForStarted(5000),
                     "starting") &&
                step(QTest::qWaitFor([this] { return serverAnswers(); }, 10000), "answering") &&
-               step(pactl({"load-module", "module-null-sink", "sink_name=syrel_null"}), "the null sink") &&
+               // (Asked until it is listed: a server just started again may
+               // not take it at once.)
+               step(QTest::qWaitFor(
+                        [this] {
+                            return hasNullSink() ||
+                                   (pactl({"load-module", "module-null-sink", "sink_name=syrel_null"}) &&
+                                    hasNullSink());
+                        },
+                        10000),
+                    "the null sink") &&
                step(pactl({"set-default-sink", "syrel_null"}), "the default sink");
     }
     void stopServer(bool kill)
