@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -200,16 +201,23 @@ private slots:
         // As the user's session starts them: the graph, then its session
         // manager and its PulseAudio service; the null sink is asked of the
         // latter, as a user's pactl would.
-        m_graph.start(QStringLiteral("pipewire"), {});
-        m_session.start(QStringLiteral("wireplumber"), {});
-        m_server.start(QStringLiteral("pipewire-pulse"), {});
         const auto step = [](bool done, const char *what) {
             if (!done)
                 qWarning("PipeWire: %s failed", what);
             return done;
         };
-        return step(m_graph.waitForStarted(5000) && m_session.waitForStarted(5000) && m_server.waitForStarted(5000),
-                    "starting") &&
+        // Its clients once its sockets are there, as a session's socket
+        // units have them first: started sooner, they give up.
+        m_graph.start(QStringLiteral("pipewire"), {});
+        const auto listening = [this] {
+            return QFileInfo::exists(m_run.filePath(QStringLiteral("pipewire-0"))) &&
+                   QFileInfo::exists(m_run.filePath(QStringLiteral("pipewire-0-manager")));
+        };
+        if (!step(m_graph.waitForStarted(5000) && QTest::qWaitFor(listening, 10000), "the graph"))
+            return false;
+        m_session.start(QStringLiteral("wireplumber"), {});
+        m_server.start(QStringLiteral("pipewire-pulse"), {});
+        return step(m_session.waitForStarted(5000) && m_server.waitForStarted(5000), "starting") &&
                step(QTest::qWaitFor([this] { return serverAnswers(); }, 10000), "answering") &&
                // (Asked until it is listed: a server just started again may
                // not take it at once.)
@@ -221,7 +229,12 @@ private slots:
                         },
                         10000),
                     "the null sink") &&
-               step(pactl({"set-default-sink", "syrel_null"}), "the default sink");
+               step(QTest::qWaitFor(
+                        [this] {
+                            return pactl({"set-default-sink", "syrel_null"});
+                        },
+                        10000),
+                    "the default sink");
     }
     void stopServer(bool kill)
     {
