@@ -217,24 +217,18 @@ private slots:
             return false;
         m_session.start(QStringLiteral("wireplumber"), {});
         m_server.start(QStringLiteral("pipewire-pulse"), {});
+        // (Asked until it is there: a server just started again may not take
+        // it at once.)
+        const auto loaded = [this] {
+            return hasNullSink() ||
+                   (pactl({"load-module", "module-null-sink", "sink_name=syrel_null"}) && hasNullSink());
+        };
+        const auto chosen = [this] { return pactl({"set-default-sink", "syrel_null"}); };
+        const auto answers = [this] { return serverAnswers(); };
         return step(m_session.waitForStarted(5000) && m_server.waitForStarted(5000), "starting") &&
-               step(QTest::qWaitFor([this] { return serverAnswers(); }, 10000), "answering") &&
-               // (Asked until it is listed: a server just started again may
-               // not take it at once.)
-               step(QTest::qWaitFor(
-                        [this] {
-                            return hasNullSink() ||
-                                   (pactl({"load-module", "module-null-sink", "sink_name=syrel_null"}) &&
-                                    hasNullSink());
-                        },
-                        10000),
-                    "the null sink") &&
-               step(QTest::qWaitFor(
-                        [this] {
-                            return pactl({"set-default-sink", "syrel_null"});
-                        },
-                        10000),
-                    "the default sink");
+               step(QTest::qWaitFor(answers, 10000), "answering") &&
+               step(QTest::qWaitFor(loaded, 10000), "the null sink") &&
+               step(QTest::qWaitFor(chosen, 10000), "the default sink");
     }
     void stopServer(bool kill)
     {
