@@ -12,6 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${SYREL_BUILD:-$here/build}
 mode=${1:-run}
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")   # bookworm: Debian 12, trixie: 13
 
 # What building the program and its clips needs.
 packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-screensaver0-dev
@@ -34,7 +35,7 @@ if [ "$mode" = test ]; then
   mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$here/tools/recommended-packages.txt")
   # The sound server a desktop of the release runs: PulseAudio on Debian 12,
   # PipeWire with its PulseAudio service from Debian 13 on.
-  case "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" in
+  case "$codename" in
     bookworm) packages+=(pulseaudio) ;;
     *) packages+=(pipewire pipewire-pulse wireplumber) ;;
   esac
@@ -73,9 +74,8 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${testing[@]}" >
 # Syrel supports, with that release's own libraries, shells and receivers.
 # Its sanitized runs are the host's alone: the same code, a second time.
 other_release() {
-  local codename other
+  local other
   [ -z "${SYREL_FRESH_RELEASE:-}" ] && [ "${SYREL_OTHER_RELEASE:-1}" != 0 ] || return 0
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   case "$codename" in
     bookworm) other=trixie ;;
     trixie) other=bookworm ;;
