@@ -3,7 +3,14 @@
 
 #include "sound.h"
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+
 #include <pulse/context.h>
+#include <pulse/introspect.h>
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
 
@@ -26,9 +33,63 @@ Server check(std::chrono::milliseconds limit)
 }
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
+// Runs the loop until 'done' or the deadline; false at the deadline.
+bool runUntil(pa_mainloop *loop, Clock::time_point deadline, const std::function<bool()> &done)
+{
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || pa_mainloop_prepare(loop, int(left.count())) < 0 || pa_mainloop_poll(loop) < 0 ||
+            pa_mainloop_dispatch(loop) < 0)
+            return false;
+    }
+    return true;
+}
+
+// A server that answers takes sound only once its default sink is one it
+// has: PipeWire's PulseAudio service, before its session manager is up,
+// names none ("@DEFAULT_SINK@") and holds every new stream until one is
+// linked, and the clip with it.
+Server takesSound(pa_mainloop *loop, pa_context *context, Clock::time_point deadline)
+{
+    struct Listing {
+        std::string wanted;
+        std::set<std::string> sinks;
+        int pending = 2;
+    } listing;
+    const auto onServer = [](pa_context *, const pa_server_info *info, void *data) {
+        auto *l = static_cast<Listing *>(data);
+        if (info && info->default_sink_name)
+            l->wanted = info->default_sink_name;
+        --l->pending;
+    };
+    const auto onSink = [](pa_context *, const pa_sink_info *info, int eol, void *data) {
+        auto *l = static_cast<Listing *>(data);
+        if (eol)
+            --l->pending;
+        else if (info && info->name)
+            l->sinks.insert(info->name);
+    };
+    pa_operation *ops[] = {pa_context_get_server_info(context, onServer, &listing),
+                           pa_context_get_sink_info_list(context, onSink, &listing)};
+    const auto running = [&ops] {
+        return std::any_of(std::begin(ops), std::end(ops),
+                           [](pa_operation *op) { return op && pa_operation_get_state(op) == PA_OPERATION_RUNNING; });
+    };
+    const auto over = [&] { return listing.pending == 0 || !running(); };
+    const bool listed = runUntil(loop, deadline, over) && listing.pending == 0;
+    for (pa_operation *op : ops)
+        if (op) {
+            if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+                pa_operation_cancel(op);
+            pa_operation_unref(op);
+        }
+    return listed && listing.sinks.count(listing.wanted) ? Server::Answers : Server::Stalled;
+}
+
 Server ask(std::chrono::milliseconds limit)
 {
-    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + limit;
     pa_mainloop *loop = pa_mainloop_new();
     if (!loop)
@@ -36,26 +97,16 @@ Server ask(std::chrono::milliseconds limit)
     pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "Syrel");
     Server verdict = Server::Absent;
     if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-        verdict = Server::Stalled;
-        for (;;) {
+        const auto settled = [context] {
             const pa_context_state_t state = pa_context_get_state(context);
-            if (state == PA_CONTEXT_READY) {
-                verdict = Server::Answers;
-                break;
-            }
-            if (!PA_CONTEXT_IS_GOOD(state)) {
-                // Refused or gone: nobody is there.  A server that stops
-                // answering half way is as good as stalled.
-                verdict = pa_context_errno(context) == PA_ERR_TIMEOUT ? Server::Stalled : Server::Absent;
-                break;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
-                break;
-            if (pa_mainloop_prepare(loop, int(left.count())) < 0 || pa_mainloop_poll(loop) < 0 ||
-                pa_mainloop_dispatch(loop) < 0)
-                break;
-        }
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        };
+        if (!runUntil(loop, deadline, settled))
+            verdict = Server::Stalled;
+        else if (pa_context_get_state(context) == PA_CONTEXT_READY)
+            verdict = takesSound(loop, context, deadline);
+        else   // refused or gone: nobody is there; one that stops answering half way is as good as stalled
+            verdict = pa_context_errno(context) == PA_ERR_TIMEOUT ? Server::Stalled : Server::Absent;
         pa_context_disconnect(context);
     }
     if (context)

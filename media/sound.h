@@ -13,6 +13,8 @@
 
 namespace media::sound {
 
+// Stalled: there, but takes no sound for now (it does not answer in time,
+// or has no sink yet).
 enum class Server { Answers, Absent, Stalled };
 
 // How long a sound server may take to answer before a clip goes silent.

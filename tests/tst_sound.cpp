@@ -7,8 +7,9 @@
 // the sink at half volume (-6 dB of the clip's own level), one at a time,
 // and nothing is heard once the viewer has closed.  Without a sound server
 // the clips still play, and they go on, silent, when it hangs or dies
-// under them; once it answers again the clip that plays is heard again by
-// itself, and so it is after the program itself was stopped for 20 s.
+// under them; once it answers again, with a sink to take its sound, the clip
+// that plays is heard again by itself, and so it is after the program
+// itself was stopped for 20 s.
 
 #include "media/gstengine.h"
 #include "platform/mediaplayer.h"
@@ -182,7 +183,9 @@ private slots:
         return p.waitForFinished(5000) && p.readAllStandardOutput().contains("syrel_null");
     }
 
-    bool startServer()
+    // Without a sink at first, as PipeWire's PulseAudio service is until its
+    // session manager is up: it answers, but holds every new stream.
+    bool startServer(bool withSink = true)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *var : {"HOME", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH"})
@@ -191,23 +194,15 @@ private slots:
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         }
+        const auto answers = [this] { return serverAnswers(); };
         if (!m_pipeWire) {
             m_server.start(QStringLiteral("pulseaudio"),
                            {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--log-level=error",
-                            "-L", "module-null-sink sink_name=syrel_null", "-L",
-                            "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket});
-            return m_server.waitForStarted(5000) && QTest::qWaitFor([this] { return serverAnswers(); }, 10000);
+                            "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket});
+            return m_server.waitForStarted(5000) && QTest::qWaitFor(answers, 10000) && (!withSink || addSink());
         }
-        // As the user's session starts them: the graph, then its session
-        // manager and its PulseAudio service; the null sink is asked of the
-        // latter, as a user's pactl would.
-        const auto step = [](bool done, const char *what) {
-            if (!done)
-                qWarning("PipeWire: %s failed", what);
-            return done;
-        };
-        // Its clients once its sockets are there, as a session's socket
-        // units have them first: started sooner, they give up.
+        // The graph, then its PulseAudio service once its sockets are
+        // there, as a session's socket units have them first.
         m_graph.start(QStringLiteral("pipewire"), {});
         const auto listening = [this] {
             return QFileInfo::exists(m_run.filePath(QStringLiteral("pipewire-0"))) &&
@@ -215,19 +210,32 @@ private slots:
         };
         if (!step(m_graph.waitForStarted(5000) && QTest::qWaitFor(listening, 10000), "the graph"))
             return false;
-        m_session.start(QStringLiteral("wireplumber"), {});
         m_server.start(QStringLiteral("pipewire-pulse"), {});
-        // (Asked until it is there: a server just started again may not take
-        // it at once.)
+        return step(m_server.waitForStarted(5000) && QTest::qWaitFor(answers, 10000), "answering") &&
+               (!withSink || addSink());
+    }
+    static bool step(bool done, const char *what)
+    {
+        if (!done)
+            qWarning("the sound server: %s failed", what);
+        return done;
+    }
+    // The null sink, made the default, as a user's pactl would (on PipeWire
+    // once its session manager runs). Asked until it is there: a server
+    // just started may not take it at once.
+    bool addSink()
+    {
+        if (m_pipeWire) {
+            m_session.start(QStringLiteral("wireplumber"), {});
+            if (!step(m_session.waitForStarted(5000), "the session manager"))
+                return false;
+        }
         const auto loaded = [this] {
             return hasNullSink() ||
                    (pactl({"load-module", "module-null-sink", "sink_name=syrel_null"}) && hasNullSink());
         };
         const auto chosen = [this] { return pactl({"set-default-sink", "syrel_null"}); };
-        const auto answers = [this] { return serverAnswers(); };
-        return step(m_session.waitForStarted(5000) && m_server.waitForStarted(5000), "starting") &&
-               step(QTest::qWaitFor(answers, 10000), "answering") &&
-               step(QTest::qWaitFor(loaded, 10000), "the null sink") &&
+        return step(QTest::qWaitFor(loaded, 10000), "the null sink") &&
                step(QTest::qWaitFor(chosen, 10000), "the default sink");
     }
     void stopServer(bool kill)
@@ -236,6 +244,10 @@ private slots:
             kill ? p->kill() : p->terminate();
             p->waitForFinished(5000);
         }
+        // A killed PipeWire leaves its sockets: the next one is not
+        // listening until it has made them anew.
+        for (const char *socket : {"pipewire-0", "pipewire-0-manager"})
+            QFile::remove(m_run.filePath(QLatin1String(socket)));
     }
 
     void initTestCase()
@@ -388,7 +400,13 @@ private slots:
         stopServer(true);
         QVERIFY2(moving(), "the pictures stopped when the sound server died");
         QCOMPARE(p.status(), QStringLiteral("Lecture"));
-        QVERIFY(startServer());
+        // Back with no sink at first: the clip stays silent and goes on,
+        // then is heard once there is one.
+        QVERIFY(startServer(false));
+        QTest::qWait(5000);   // the silent clip asks the server every 2 s
+        QVERIFY2(moving(), "the pictures stopped with a server that had no sink");
+        QCOMPARE(p.status(), QStringLiteral("Lecture"));
+        QVERIFY(addSink());
         QVERIFY2(heardAgain(), "no sound once the server was back");
         QVERIFY2(heard("Syrel.avi"), "no sound from the next clip");
     }
