@@ -48,12 +48,22 @@ if [ -z "${SYREL_IN_FRESH_NAMESPACE:-}" ]; then
   fi
   # The checkout as git knows it (untracked files a developer has not ignored
   # included), without its build folders.
-  mkdir -p "$root/src"
+  # In a root used again, only the files that changed are copied, with the
+  # time of the copy: a file's own older time would leave its build stale.
+  src=$root/src
+  [ -z "${SYREL_REUSE_ROOT:-}" ] || src=$root/src.new
+  mkdir -p "$src"
   if git -C "$here" rev-parse --git-dir >/dev/null 2>&1; then
     (cd "$here" && git ls-files -z -c -o --exclude-standard | xargs -0 -r stat --printf '%n\0' 2>/dev/null |
-      tar --null -T - -cf -) | tar -C "$root/src" -xf -
+      tar --null -T - -cf -) | tar -C "$src" -xf -
   else
-    tar -C "$here" --exclude='./build*' -cf - . | tar -C "$root/src" -xf -
+    tar -C "$here" --exclude='./build*' -cf - . | tar -C "$src" -xf -
+  fi
+  if [ "$src" != "$root/src" ]; then
+    (cd "$src" && find . -type f -print0) | while IFS= read -r -d '' f; do
+      cmp -s "$src/$f" "$root/src/$f" || install -D -m "$(stat -c %a "$src/$f")" "$src/$f" "$root/src/$f"
+    done
+    rm -rf "$src"
   fi
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   # A root has no init: daemons a package would start at install stay down.
