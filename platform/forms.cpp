@@ -7,6 +7,7 @@
 #include "kernel32.h"
 #include "mediaplayer.h"
 #include "timer.h"
+#include "x11/frames.h"
 #include "x11/wmhints.h"
 
 #include <QCloseEvent>
@@ -216,6 +217,7 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     // Some compositors apply only an opacity given once the window is mapped.
     reassertOpacity(m_window);
     holdOpacityWhileTakenIn(m_window);
+    shareOpacityWithFrame(m_window);
     keepPlaced();
     keepFullScreen();
     if (m_maximised && !m_exposed) {

@@ -4,6 +4,7 @@
 #include "user32.h"
 
 #include "x11/display.h"
+#include "x11/frames.h"
 #include "forms.h"
 
 #include <QVariant>
@@ -32,6 +33,7 @@ public:
         w->setProperty(StyleKey, value);
         if (!(value & WS_EX_LAYERED)) {
             w->setWindowOpacity(1.0);   // back to normal, opaque drawing
+            shareOpacityWithFrame(w);
             flushDisplay();
         }
         return old;
@@ -44,6 +46,7 @@ public:
         if (flags & LWA_ALPHA) {
             w->setProperty(AlphaKey, int(alpha));
             w->setWindowOpacity(alpha / 255.0);
+            shareOpacityWithFrame(w);
             flushDisplay();   // each step on screen before the next is prepared
         }
         return 1;

@@ -8,7 +8,19 @@
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace platform {
+
+std::uint32_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
 
 xcb_connection_t *x11Connection()
 {

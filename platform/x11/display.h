@@ -4,6 +4,8 @@
 #pragma once
 // The connection to the display server.
 
+#include <cstdint>
+
 struct xcb_connection_t;
 
 namespace platform {
@@ -15,6 +17,9 @@ void flushDisplay();
 
 // The application's own X connection; null on any other platform.
 xcb_connection_t *x11Connection();
+
+// The atom of that name on the connection's server, made if it is new.
+std::uint32_t internAtom(xcb_connection_t *c, const char *name);
 
 // Holds the X server's own screensaver (and its power saving) off while
 // 'on', waking it if it is on already (MIT-SCREEN-SAVER).  The server lets
