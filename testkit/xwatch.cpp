@@ -523,6 +523,10 @@ QMargins XWatch::drawnFrame(std::uint32_t window) const
                 break;
             }
         out = QMargins(client.left() - left, client.top() - top, right - client.right(), bottom - client.bottom());
+    } else if (r && r->depth != 32) {
+        // No alpha, no shadow (i3): the whole frame window is drawn.
+        out = QMargins(client.left(), client.top(), outer.width() - 1 - client.right(),
+                       outer.height() - 1 - client.bottom());
     }
     std::free(r);
     return out;

@@ -71,7 +71,8 @@ public:
     QMargins frameExtents(std::uint32_t window) const;   // _NET_FRAME_EXTENTS, as the window manager tells them
     // The frame the window manager drew around the window: the opaque
     // pixels of the window it put the window in, from the window out
-    // (a translucent shadow left out); none when it framed it not (yet).
+    // (a translucent shadow left out; all of it, where it has no alpha);
+    // none when it framed it not (yet).
     QMargins drawnFrame(std::uint32_t window) const;
     QRgb pixel(QPoint at) const;                              // what the screen shows there
     QStringList allowedActions(std::uint32_t window) const;   // _NET_WM_ALLOWED_ACTIONS, by name

@@ -561,13 +561,20 @@ private slots:
         QVERIFY(waitUntil([&] { return !watch->viewable(startStrip); }, 20000));
         QVERIFY(waitUntil([&] { return watch->focus() == dock; }, 5000));
         const int mark = watch->count();
-        // Alt held as a hand holds it: a window manager may read the
-        // modifiers only after the F4 has come.
-        xdotool({"keydown", "alt"});
+        // The window manager's own key to close a window (i3 and sway bind
+        // none to Alt+F4), the modifiers held as a hand holds them: a window
+        // manager may read them only after the key has come.
+        QStringList keys = QString::fromLocal8Bit(qgetenv("SYREL_TEST_CLOSE_KEY")).split(u'+', Qt::SkipEmptyParts);
+        if (keys.isEmpty())
+            keys = {QStringLiteral("alt"), QStringLiteral("F4")};
+        const QString last = keys.takeLast();
+        for (const QString &m : keys)
+            xdotool({"keydown", m});
         QTest::qWait(200);
-        xdotool({"key", "F4"});
+        xdotool({"key", last});
         QTest::qWait(200);
-        xdotool({"keyup", "alt"});
+        for (const QString &m : keys)
+            xdotool({"keyup", m});
         QVERIFY2(syrel.waitForFinished(30000), "Alt+F4 on the dock left the program running");
         // On screen for the dock's fade only, a quarter of a second.
         QVERIFY2(waitUntil([&] { return watch->wasMapped(QSize(441, 25)); }, 5000), "no shutdown notice");
@@ -747,8 +754,12 @@ private slots:
         // The desktop refuses the keyboard: a window manager that gave it all
         // the same (xfwm4) put the desktop under the panels once it moved on.
         const std::uint32_t desktop = shown(screen);
-        // (Not asked of weston: its shell activates, now and then, a window it maps whatever its hints.)
-        QVERIFY2(qgetenv("SYREL_TEST_WM") == "weston" || !watch->activated().contains(desktop),
+        // (Not asked of weston: its shell activates, now and then, a window it
+        // maps whatever its hints; nor of i3, which passes its focus on to the
+        // window under one that closes whatever its hints, and keeps it full
+        // screen all the same.)
+        QVERIFY2(qgetenv("SYREL_TEST_WM") == "weston" || qgetenv("SYREL_TEST_WM") == "i3" ||
+                     !watch->activated().contains(desktop),
                  "the window manager made the desktop the active window");
         // Refused in full, whatever this window manager makes of it: a
         // WM_TAKE_FOCUS left listed still offers the keyboard.
