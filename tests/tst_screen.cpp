@@ -889,9 +889,9 @@ private slots:
             scanner = shown(ScannerSize, 10000);
             QVERIFY(!framesTold() || waitUntil([&] { return !watch->frameExtents(viewer).isNull(); }, 5000));
             QTest::qWait(800);   // the window manager has had its say
-            if (qgetenv("SYREL_TEST_WM") == "weston")
-                QEXPECT_FAIL("", "weston gives the keyboard to every window it maps", Continue);
-            QVERIFY2(watch->focus() == scanner,
+            // (Not asked of weston: it gives the keyboard to every window it
+            // maps, and which of the two it mapped last depends on the load.)
+            QVERIFY2(qgetenv("SYREL_TEST_WM") == "weston" || watch->focus() == scanner,
                      qPrintable(QStringLiteral("round %1: the keyboard left the Scanner").arg(round)));
             // Side by side: the viewer's frame at the Scanner's height, clear of it.
             QCOMPARE(outer(viewer).top(), outer(scanner).top());
